@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+namespace skiff {
+
+enum class SleepTimeout { NeverSleep = -1, SystemSetting = -2 };
+
+// The running application: its folders, identity and life cycle.
+class Application {
+ public:
+  // Writable, private, kept across runs.
+  static std::string persistentDataPath();
+  // Read-only files shipped with the application; may be a URL ("://").
+  static std::string streamingAssetsPath();
+  static std::string dataPath();
+  // The package identifier.
+  static std::string identifier();
+  static std::string platform() { return "desktop"; }
+  static int targetFrameRate();
+  static void setTargetFrameRate(int fps);
+  static bool isPaused();
+  // Pause or resume: behaviours get OnPause at the next frame's start.
+  static void Pause(bool paused);
+  // Behaviours get OnQuit; the frame loop ends after this frame.
+  static void Quit();
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static float dpi();
+  static void SetResolution(int width, int height);
+  static int sleepTimeout();
+  static void setSleepTimeout(int t);
+};
+
+}  // namespace skiff

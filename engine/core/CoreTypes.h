@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff {
+// Registers the core module's types with the type registry.
+void RegisterCoreTypes();
+}  // namespace skiff

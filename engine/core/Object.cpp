@@ -1,0 +1,75 @@
+#include "engine/core/Object.h"
+
+#include <cassert>
+#include <unordered_map>
+#include <vector>
+
+namespace skiff {
+namespace {
+
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+
+// Main-thread only: objects never cross threads.
+struct Table {
+  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+  std::vector<uint32_t> freeSlots;
+  std::unordered_map<int, Object*> byId;
+  int nextId = 1;
+  size_t live = 0;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+}  // namespace
+
+Object::Object() {
+  Table& t = table();
+  mInstanceId = t.nextId++;
+  if (!t.freeSlots.empty()) {
+    mSlot = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else {
+    mSlot = static_cast<uint32_t>(t.slots.size());
+    t.slots.push_back(Slot{});
+  }
+  Slot& s = t.slots[mSlot];
+  s.object = this;
+  mGeneration = s.generation;
+  t.byId[mInstanceId] = this;
+  ++t.live;
+}
+
+Object::~Object() {
+  Table& t = table();
+  Slot& s = t.slots[mSlot];
+  assert(s.object == this);
+  s.object = nullptr;
+  // A new generation makes every old handle to this slot read null.
+  if (++s.generation == 0) s.generation = 1;
+  t.freeSlots.push_back(mSlot);
+  t.byId.erase(mInstanceId);
+  --t.live;
+}
+
+Object* Object::Resolve(uint32_t slot, uint32_t generation) {
+  Table& t = table();
+  if (slot >= t.slots.size()) return nullptr;
+  const Slot& s = t.slots[slot];
+  return s.generation == generation ? s.object : nullptr;
+}
+
+Object* Object::FindByInstanceID(int id) {
+  Table& t = table();
+  auto it = t.byId.find(id);
+  return it == t.byId.end() ? nullptr : it->second;
+}
+
+size_t Object::LiveCount() { return table().live; }
+
+}  // namespace skiff

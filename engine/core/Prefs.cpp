@@ -1,0 +1,81 @@
+#include "engine/core/Prefs.h"
+
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+
+namespace skiff {
+
+PrefsStore::PrefsStore(std::string path) : mPath(std::move(path)) { Load(); }
+
+void PrefsStore::Load() {
+  auto text = files::ReadAll(mPath);
+  if (!text) return;
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (j.is_object()) mData = std::move(j);
+  else Console::Warning("Preferences file is damaged and was reset: " + mPath);
+}
+
+const nlohmann::json* PrefsStore::Entry(const std::string& key, const char* kind) const {
+  auto it = mData.find(key);
+  if (it == mData.end() || !it->is_object() || it->value("t", "") != kind || !it->contains("v")) return nullptr;
+  return &(*it)["v"];
+}
+
+int PrefsStore::GetInt(const std::string& key, int def) const {
+  const auto* v = Entry(key, "int");
+  return v && v->is_number_integer() ? v->get<int>() : def;
+}
+
+float PrefsStore::GetFloat(const std::string& key, float def) const {
+  const auto* v = Entry(key, "float");
+  return v && v->is_number() ? v->get<float>() : def;
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& def) const {
+  const auto* v = Entry(key, "string");
+  return v && v->is_string() ? v->get<std::string>() : def;
+}
+
+template <class T>
+void PrefsStore::Set(const std::string& key, const char* kind, T v) {
+  mData[key] = {{"t", kind}, {"v", v}};
+  mDirty = true;
+}
+
+void PrefsStore::SetInt(const std::string& key, int v) { Set(key, "int", v); }
+void PrefsStore::SetFloat(const std::string& key, float v) { Set(key, "float", v); }
+void PrefsStore::SetString(const std::string& key, const std::string& v) { Set(key, "string", v); }
+bool PrefsStore::HasKey(const std::string& key) const { return mData.contains(key); }
+
+void PrefsStore::DeleteKey(const std::string& key) {
+  if (mData.erase(key)) mDirty = true;
+}
+
+void PrefsStore::DeleteAll() {
+  mData = nlohmann::json::object();
+  mDirty = true;
+}
+
+void PrefsStore::Save() {
+  std::string error;
+  if (!files::WriteAtomic(mPath, mData.dump(1), &error)) Console::Error("Cannot save preferences: " + error);
+  mDirty = false;
+}
+
+namespace {
+PrefsStore& store() { return Engine::Current()->prefs(); }
+}  // namespace
+
+int Prefs::GetInt(const std::string& key, int def) { return store().GetInt(key, def); }
+float Prefs::GetFloat(const std::string& key, float def) { return store().GetFloat(key, def); }
+std::string Prefs::GetString(const std::string& key, const std::string& def) { return store().GetString(key, def); }
+void Prefs::SetInt(const std::string& key, int v) { store().SetInt(key, v); }
+void Prefs::SetFloat(const std::string& key, float v) { store().SetFloat(key, v); }
+void Prefs::SetString(const std::string& key, const std::string& v) { store().SetString(key, v); }
+bool Prefs::HasKey(const std::string& key) { return store().HasKey(key); }
+void Prefs::DeleteKey(const std::string& key) { store().DeleteKey(key); }
+void Prefs::DeleteAll() { store().DeleteAll(); }
+void Prefs::Save() { store().Save(); }
+
+}  // namespace skiff

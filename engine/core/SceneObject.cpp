@@ -1,0 +1,216 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/RectTransform.h"
+
+namespace skiff {
+namespace {
+template <class F>
+void GuardHook(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    const TypeInfo* t = c->GetTypeInfo();
+    Console::Error(std::string("Exception in ") + (t ? t->name : "component") + "." + hook + ": " + e.what());
+  }
+}
+}  // namespace
+
+SKIFF_DEFINE_TYPE(SceneObject, nullptr) {
+  t.property("tag", &SceneObject::tag, &SceneObject::setTag);
+  t.property("layer", &SceneObject::layer, &SceneObject::setLayer);
+}
+
+SceneObject::SceneObject(std::string name, bool rect) {
+  setName(std::move(name));
+  std::unique_ptr<Transform> t(rect ? new RectTransform() : new Transform());
+  t->mGameObject = this;
+  mTransform = t.get();
+  mComponents.push_back(std::move(t));
+}
+
+SceneObject* SceneObject::CreateIn(std::string name, bool rect, ObjectSpace space, int sceneIndex) {
+  Engine* e = Engine::Current();
+  SceneObject* o = e->AdoptSceneObject(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), rect)));
+  o->mSpace = space;
+  o->mSceneIndex = sceneIndex;
+  return o;
+}
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent, bool rect) {
+  Engine* e = Engine::Current();
+  SceneObject* o = CreateIn(std::move(name), rect, ObjectSpace::Scene, std::max(0, e->activeSceneIndex()));
+  if (parent) o->transform()->SetParent(parent, false);
+  return o;
+}
+
+RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTransform*>(mTransform); }
+
+bool SceneObject::activeInHierarchy() const {
+  for (const Transform* t = mTransform; t; t = t->parent())
+    if (!t->gameObject()->mActiveSelf) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (mActiveSelf == active) return;
+  mActiveSelf = active;
+  RefreshActiveTree();
+}
+
+void SceneObject::RefreshActiveTree() {
+  std::vector<SceneObject*> stack{this};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    for (size_t i = 0; i < o->mComponents.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(o->mComponents[i].get())) GuardHook(b, "OnEnable", [&] { b->RefreshActive(); });
+    for (Transform* k : o->mTransform->children()) stack.push_back(k->gameObject());
+  }
+}
+
+void SceneObject::SetSpaceTree(ObjectSpace s, int sceneIndex) {
+  std::vector<SceneObject*> stack{this};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->mSpace = s;
+    o->mSceneIndex = sceneIndex;
+    for (Transform* k : o->mTransform->children()) stack.push_back(k->gameObject());
+  }
+}
+
+void SceneObject::MovePersistent(SceneObject* root) { root->SetSpaceTree(ObjectSpace::Persistent, -1); }
+
+Component* SceneObject::AddComponent(const TypeInfo* type) {
+  if (!type || !type->create) {
+    Console::Error("AddComponent: " + std::string(type ? type->name : "null") + " cannot be created");
+    return nullptr;
+  }
+  return AddComponent(type->create());
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
+  return Attach(std::move(c), mSpace != ObjectSpace::Template);
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c, bool runHooks) {
+  if (!c) return nullptr;
+  if (auto* t = dynamic_cast<Transform*>(c.get())) {
+    // One transform per object; a rect transform may replace a plain one.
+    if (dynamic_cast<RectTransform*>(t) && !rectTransform()) {
+      c.release();
+      ReplaceTransform(std::unique_ptr<Transform>(t));
+      return t;
+    }
+    return mTransform;
+  }
+  c->mGameObject = this;
+  Component* raw = c.get();
+  mComponents.push_back(std::move(c));
+  if (runHooks) ActivateComponent(raw);
+  return raw;
+}
+
+void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
+  Transform* old = mTransform;
+  t->mGameObject = this;
+  t->m_localPosition = old->m_localPosition;
+  t->m_localRotation = old->m_localRotation;
+  t->m_localScale = old->m_localScale;
+  t->mParent = old->mParent;
+  t->mChildren = std::move(old->mChildren);
+  for (Transform* k : t->mChildren) k->mParent = t.get();
+  if (t->mParent) std::replace(t->mParent->mChildren.begin(), t->mParent->mChildren.end(), old, t.get());
+  mTransform = t.get();
+  mComponents[0] = std::move(t);
+}
+
+void SceneObject::ActivateComponent(Component* c) {
+  if (c->mHooksLive || dynamic_cast<Transform*>(c)) return;
+  c->mHooksLive = true;
+  auto* b = dynamic_cast<Behaviour*>(c);
+  if (b) Engine::Current()->RegisterBehaviour(b);
+  GuardHook(c, "OnCreate", [&] { c->OnCreate(); });
+  if (b && !b->IsDestroyed()) GuardHook(c, "OnEnable", [&] { b->RefreshActive(); });
+}
+
+void SceneObject::RunDestroyHooks(Component* c) {
+  if (!c->mHooksLive) return;
+  if (auto* b = dynamic_cast<Behaviour*>(c); b && b->mWasActive) {
+    b->mWasActive = false;
+    GuardHook(c, "OnDisable", [&] { b->OnDisable(); });
+  }
+  c->mHooksLive = false;
+  GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
+}
+
+void SceneObject::RemoveComponent(Component* c) {
+  c->MarkDestroyed();
+  RunDestroyHooks(c);
+  auto it = std::find_if(mComponents.begin(), mComponents.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != mComponents.end()) mComponents.erase(it);
+}
+
+Component* SceneObject::GetComponent(const TypeInfo* type) const {
+  if (!type) return nullptr;
+  for (const auto& c : mComponents) {
+    const TypeInfo* t = c->GetTypeInfo();
+    if (t && t->IsA(type)) return c.get();
+  }
+  return nullptr;
+}
+
+Component* SceneObject::GetComponent(std::string_view typeName) const {
+  return GetComponent(TypeRegistry::Get().Find(typeName));
+}
+
+namespace {
+bool Findable(const SceneObject& o) {
+  return o.space() != ObjectSpace::Template && !o.IsDestroyed() && o.activeInHierarchy();
+}
+}  // namespace
+
+SceneObject* SceneObject::Find(const std::string& name) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  if (name.find('/') != std::string::npos) {
+    // A path from a top-level object.
+    std::string_view path = name;
+    if (path.front() == '/') path.remove_prefix(1);
+    auto slash = path.find('/');
+    std::string rootName(path.substr(0, slash));
+    for (auto& o : e->sceneObjects()) {
+      if (o->transform()->parent() || o->name() != rootName || !Findable(*o)) continue;
+      if (slash == std::string_view::npos) return o.get();
+      if (Transform* t = o->transform()->Find(path.substr(slash + 1)); t && Findable(*t->gameObject()))
+        return t->gameObject();
+    }
+    return nullptr;
+  }
+  for (auto& o : e->sceneObjects())
+    if (o->name() == name && Findable(*o)) return o.get();
+  return nullptr;
+}
+
+SceneObject* SceneObject::FindWithTag(const std::string& tag) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  for (auto& o : e->sceneObjects())
+    if (o->mTag == tag && Findable(*o)) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> SceneObject::FindObjectsWithTag(const std::string& tag) {
+  std::vector<SceneObject*> out;
+  if (Engine* e = Engine::Current())
+    for (auto& o : e->sceneObjects())
+      if (o->mTag == tag && Findable(*o)) out.push_back(o.get());
+  return out;
+}
+
+}  // namespace skiff

@@ -1,0 +1,222 @@
+#include "engine/core/Template.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+
+namespace skiff {
+using nlohmann::json;
+
+namespace {
+
+// Walks a template path: names, or "#n" for the n-th child.
+SceneObject* Walk(SceneObject* root, std::string_view path) {
+  Transform* cur = root->transform();
+  while (cur && !path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.size() > 1 && part[0] == '#') {
+      int index = -1;
+      auto r = std::from_chars(part.data() + 1, part.data() + part.size(), index);
+      cur = r.ec == std::errc() ? cur->GetChild(index) : nullptr;
+    } else {
+      cur = cur->Find(part);
+    }
+  }
+  return cur ? cur->gameObject() : nullptr;
+}
+
+struct Pending {
+  Component* component;
+  const json* fields;
+};
+
+}  // namespace
+
+struct TemplateBuilder::State {
+  const std::string& label;
+  std::string* error;
+  std::vector<Pending> pending;
+  std::vector<std::pair<SceneObject*, bool>> actives;
+  bool failed = false;
+  void Fail(const std::string& why) {
+    failed = true;
+    if (error) *error = label + ": " + why;
+  }
+};
+
+SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, ObjectSpace space, int sceneIndex,
+                                         State& st) {
+  if (!node.is_object()) {
+    st.Fail("an object node must be a JSON object");
+    return nullptr;
+  }
+  std::string name = node.value("name", std::string("GameObject"));
+  const json* comps = node.contains("components") ? &node["components"] : nullptr;
+  if (comps && !comps->is_array()) {
+    st.Fail("\"components\" of " + name + " must be an array");
+    return nullptr;
+  }
+  bool rect = comps && !comps->empty() && (*comps)[0].is_object() && (*comps)[0].value("type", "") == "RectTransform";
+  SceneObject* obj = SceneObject::CreateIn(name, rect, space, sceneIndex);
+  if (parent) obj->transform()->SetParent(parent, false);
+  if (node.contains("tag") && node["tag"].is_string()) obj->setTag(node["tag"].get<std::string>());
+  if (node.contains("layer") && node["layer"].is_number_integer()) obj->setLayer(node["layer"].get<int>());
+  st.actives.emplace_back(obj, node.value("active", true));
+  if (comps) {
+    for (const auto& c : *comps) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        st.Fail("a component of " + name + " has no \"type\"");
+        return obj;
+      }
+      std::string typeName = c["type"].get<std::string>();
+      if (typeName == "Transform" || typeName == "RectTransform") {
+        st.pending.push_back({obj->transform(), &c});
+        continue;
+      }
+      const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+      if (!type || !type->create) {
+        Console::Warning(st.label + ": unknown component type " + typeName + " on " + name);
+        continue;
+      }
+      Component* added = obj->Attach(type->create(), false);
+      st.pending.push_back({added, &c});
+    }
+  }
+  if (node.contains("children")) {
+    const json& kids = node["children"];
+    if (!kids.is_array()) {
+      st.Fail("\"children\" of " + name + " must be an array");
+      return obj;
+    }
+    for (const auto& k : kids) {
+      CreateNode(k, obj->transform(), space, sceneIndex, st);
+      if (st.failed) return obj;
+    }
+  }
+  return obj;
+}
+
+nlohmann::json SerializeContext::RefTo(const Object* target) const {
+  if (!target) return nullptr;
+  const SceneObject* so = dynamic_cast<const SceneObject*>(target);
+  const Component* comp = dynamic_cast<const Component*>(target);
+  if (comp) so = comp->gameObject();
+  if (so && root && so->transform()->IsChildOf(root->transform())) {
+    std::vector<std::string> parts;
+    for (const Transform* t = so->transform(); t != root->transform(); t = t->parent())
+      parts.push_back("#" + std::to_string(t->GetSiblingIndex()));
+    std::string path;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+    json j = {{"path", path}};
+    if (comp && comp->GetTypeInfo()) {
+      j["component"] = comp->GetTypeInfo()->name;
+      // Several components of one type: say which.
+      auto same = so->GetComponents<Component>();
+      int nth = 0;
+      for (Component* c : same) {
+        if (c == comp) break;
+        if (c->GetTypeInfo() == comp->GetTypeInfo()) ++nth;
+      }
+      if (nth) j["index"] = nth;
+    }
+    return j;
+  }
+  return {{"id", target->GetInstanceID()}};
+}
+
+std::function<Object*(const nlohmann::json&)>& ResolveContext::AssetResolver() {
+  static std::function<Object*(const nlohmann::json&)> resolver;
+  return resolver;
+}
+
+Object* ResolveContext::Resolve(const nlohmann::json& j) const {
+  if (!j.is_object()) return nullptr;
+  if (j.contains("path") && j["path"].is_string()) {
+    if (!root) return nullptr;
+    SceneObject* o = Walk(root, j["path"].get<std::string>());
+    if (!o || !j.contains("component")) return o;
+    if (!j["component"].is_string()) return nullptr;
+    const TypeInfo* type = TypeRegistry::Get().Find(j["component"].get<std::string>());
+    if (!type) return nullptr;
+    int nth = j.value("index", 0);
+    for (auto& c : o->components()) {
+      const TypeInfo* t = c->GetTypeInfo();
+      if (t && t->IsA(type) && nth-- == 0) return c.get();
+    }
+    return nullptr;
+  }
+  if (j.contains("id") && j["id"].is_number_integer()) return Object::FindByInstanceID(j["id"].get<int>());
+  if (j.contains("asset") && AssetResolver()) return AssetResolver()(j);
+  return nullptr;
+}
+
+SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectSpace space, int sceneIndex,
+                                    bool runHooks, const std::string& label, std::string* error) {
+  State st{label, error, {}, {}, false};
+  SceneObject* root = CreateNode(node, parent, space, sceneIndex, st);
+  if (st.failed) {
+    if (root) Engine::Current()->DestroyImmediate(root);
+    return nullptr;
+  }
+  ResolveContext ctx{root};
+  for (const Pending& p : st.pending) {
+    const TypeInfo* type = p.component->GetTypeInfo();
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+      if (it.key() == "type") continue;
+      const FieldInfo* f = type ? type->FindField(it.key()) : nullptr;
+      if (!f || !f->write) {
+        Console::Warning(label + ": " + (type ? type->name : "component") + " has no field " + it.key());
+      } else if (!f->write(*p.component, it.value(), ctx)) {
+        Console::Warning(label + ": bad value for " + type->name + "." + it.key() + " on " +
+                         p.component->gameObject()->name());
+      }
+    }
+  }
+  for (auto& [obj, active] : st.actives) obj->mActiveSelf = active;
+  if (runHooks)
+    for (const Pending& p : st.pending) SceneObject::ActivateComponent(p.component);
+  return root;
+}
+
+SceneObject* InstantiateTemplate(const json& node, Transform* parent, std::string* error) {
+  Engine* e = Engine::Current();
+  ObjectSpace space = parent ? parent->gameObject()->space() : ObjectSpace::Scene;
+  int scene = parent ? parent->gameObject()->sceneIndex() : std::max(0, e->activeSceneIndex());
+  return TemplateBuilder::Build(node, parent, space, scene, space != ObjectSpace::Template, "template", error);
+}
+
+namespace {
+json SerializeNode(const SceneObject& o, const SerializeContext& ctx) {
+  json node = {{"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.activeSelf()}};
+  json comps = json::array();
+  for (const auto& c : o.components()) {
+    const TypeInfo* t = c->GetTypeInfo();
+    if (!t) continue;
+    json cj = {{"type", t->name}};
+    for (const FieldInfo* f : t->AllFields())
+      if (f->read) cj[f->name] = f->read(*c, ctx);
+    comps.push_back(std::move(cj));
+  }
+  node["components"] = std::move(comps);
+  json kids = json::array();
+  for (const Transform* k : o.transform()->children()) kids.push_back(SerializeNode(*k->gameObject(), ctx));
+  if (!kids.empty()) node["children"] = std::move(kids);
+  return node;
+}
+}  // namespace
+
+json SerializeTemplate(const SceneObject& root) { return SerializeNode(root, SerializeContext{&root}); }
+
+SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
+  json node = SerializeTemplate(original);
+  std::string error;
+  SceneObject* copy = InstantiateTemplate(node, parent, &error);
+  if (!copy) Console::Error("Instantiate " + original.name() + " failed: " + error);
+  return copy;
+}
+
+}  // namespace skiff

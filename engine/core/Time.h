@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+namespace skiff {
+
+// Frame time of the running engine. Scaled values follow timeScale;
+// unscaled ones are real time as the frame loop measured it.
+class Time {
+ public:
+  static float deltaTime();  // the fixed step inside FixedUpdate
+  static float unscaledDeltaTime();
+  static double time();
+  static double unscaledTime();
+  static float timeScale();
+  static void setTimeScale(float s);
+  static float fixedDeltaTime();
+  static void setFixedDeltaTime(float s);
+  static int64_t frameCount();
+};
+
+}  // namespace skiff

@@ -1,0 +1,117 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Console.h"
+
+namespace skiff {
+
+SKIFF_DEFINE_TYPE(Transform, Component::StaticType()) {
+  t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
+  t.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation);
+  t.property("localScale", &Transform::localScale, &Transform::setLocalScale);
+}
+
+namespace {
+Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+}  // namespace
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return mChildren[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!mParent) return 0;
+  auto& s = mParent->mChildren;
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!mParent) return;
+  auto& s = mParent->mChildren;
+  s.erase(std::find(s.begin(), s.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(s.size()));
+  s.insert(s.begin() + index, this);
+}
+
+Transform* Transform::root() const {
+  const Transform* t = this;
+  while (t->mParent) t = t->mParent;
+  return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->mParent)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const Transform* next = nullptr;
+    for (Transform* k : cur->mChildren)
+      if (k->gameObject()->name() == part) {
+        next = k;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+void Transform::Unlink() {
+  if (!mParent) return;
+  auto& s = mParent->mChildren;
+  s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  mParent = nullptr;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+  if (p == mParent) return;
+  if (p && p->IsChildOf(this)) {
+    Console::Error("SetParent: " + gameObject()->name() + " cannot become a child of its own descendant");
+    return;
+  }
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  Unlink();
+  mParent = p;
+  if (p) {
+    p->mChildren.push_back(this);
+    gameObject()->SetSpaceTree(p->gameObject()->space(), p->gameObject()->sceneIndex());
+  }
+  if (worldPositionStays) {
+    Vector3 ps = p ? p->lossyScale() : Vector3::one();
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    m_localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    m_localRotation = p ? Inverse(p->rotation()) * worldRot : worldRot;
+    setPosition(worldPos);
+  }
+  gameObject()->RefreshActiveTree();
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition(), m_localRotation, m_localScale);
+  return mParent ? mParent->localToWorldMatrix() * local : local;
+}
+
+void Transform::setPosition(Vector3 world) {
+  setLocalPosition(mParent ? mParent->InverseTransformPoint(world) : world);
+}
+
+Quaternion Transform::rotation() const {
+  return mParent ? mParent->rotation() * m_localRotation : m_localRotation;
+}
+
+Vector3 Transform::lossyScale() const {
+  return mParent ? Vector3::Scale(mParent->lossyScale(), m_localScale) : m_localScale;
+}
+
+}  // namespace skiff

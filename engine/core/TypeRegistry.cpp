@@ -1,0 +1,63 @@
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+
+namespace skiff {
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == other) return true;
+  return false;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& f : t->fields)
+      if (f.name == field) return &f;
+  return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::vector<const FieldInfo*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& f : (*it)->fields) out.push_back(&f);
+  return out;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+  static TypeRegistry r;
+  return r;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+  auto it = mByName.find(std::string(name));
+  return it == mByName.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+  auto it = mByType.find(type);
+  return it == mByType.end() ? nullptr : it->second;
+}
+
+TypeInfo& TypeRegistry::Add(std::string name, std::type_index type, const TypeInfo* base) {
+  auto& slot = mByName[name];
+  if (!slot) {
+    slot = std::make_unique<TypeInfo>();
+    slot->name = std::move(name);
+  }
+  slot->type = type;
+  slot->base = base;
+  mByType[type] = slot.get();
+  return *slot;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : mByName) out.push_back(t.get());
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  return out;
+}
+
+}  // namespace skiff

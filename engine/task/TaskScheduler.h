@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/task/Task.h"
+
+namespace skiff {
+
+struct TaskEntry {
+  uint64_t id = 0;
+  ObjectRef<Object> owner;
+  bool owned = false;  // false: no owner, lives until done
+  Task root;
+  std::coroutine_handle<> resume;
+  detail::WaitSpec wait;
+  int64_t waitFrame = 0;
+  bool running = false;
+  bool stopped = false;
+};
+
+// The engine's task list, resumed after Update and at the end of the frame.
+class TaskScheduler : public EngineSystem {
+ public:
+  explicit TaskScheduler(Engine& engine);
+  ~TaskScheduler() override;
+  static TaskScheduler& Get();
+
+  TaskHandle Start(Object* owner, Task task);
+  void StopOwner(Object* owner);
+  void Stop(uint64_t id);
+  bool Running(uint64_t id) const;
+  size_t Count() const;
+
+ private:
+  void Pass(bool endOfFrame);
+  bool Ready(const TaskEntry& e, bool endOfFrame) const;
+  void Resume(TaskEntry& e);
+  bool Alive(const TaskEntry& e) const;
+
+  std::vector<std::unique_ptr<TaskEntry>> mEntries;
+  void Sweep();
+  uint64_t mNextId = 1;
+  int mPassing = 0;
+};
+
+}  // namespace skiff
