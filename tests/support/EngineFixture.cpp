@@ -1,0 +1,88 @@
+#include "tests/support/EngineFixture.h"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+#include "engine/core/Time.h"
+
+namespace skiff::test {
+
+ConsoleCapture::ConsoleCapture() {
+  mId = Console::Subscribe([this](LogLevel l, const std::string& t) { mLines.push_back({l, t}); });
+}
+ConsoleCapture::~ConsoleCapture() { Console::Unsubscribe(mId); }
+
+std::vector<std::string> ConsoleCapture::texts() const {
+  std::vector<std::string> out;
+  for (auto& l : mLines) out.push_back(l.text);
+  return out;
+}
+
+bool ConsoleCapture::Contains(const std::string& text) const { return IndexOf(text) >= 0; }
+
+int ConsoleCapture::Count(const std::string& text) const {
+  int n = 0;
+  for (auto& l : mLines) n += l.text == text;
+  return n;
+}
+
+int ConsoleCapture::IndexOf(const std::string& text) const {
+  for (size_t i = 0; i < mLines.size(); ++i)
+    if (mLines[i].text == text) return static_cast<int>(i);
+  return -1;
+}
+
+TempDir::TempDir() {
+  static std::atomic<int> n{0};
+  std::random_device rd;
+  mPath = std::filesystem::temp_directory_path() /
+          ("skiff-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(mPath);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(mPath, ec);
+}
+
+void EngineTest::SetUp() {
+  Clock::Install(mClock);
+  mConsole = std::make_unique<ConsoleCapture>();
+  if (mAutoEngine) {
+    EngineOptions o;
+    o.persistentDataPath = (mDir.path() / "persistent").string();
+    o.streamingAssetsPath = (mDir.path() / "streaming").string();
+    o.dataPath = (mDir.path() / "data").string();
+    std::filesystem::create_directories(o.persistentDataPath);
+    std::filesystem::create_directories(o.streamingAssetsPath);
+    MakeEngine(o);
+  }
+}
+
+void EngineTest::MakeEngine(EngineOptions options, bool start) {
+  mEngine.reset();
+  mEngine = std::make_unique<Engine>(std::move(options));
+  if (start) mEngine->Start();
+}
+
+void EngineTest::TearDown() {
+  mEngine.reset();
+  mConsole.reset();
+  Clock::Install(nullptr);
+}
+
+void EngineTest::Step(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) {
+    mClock->Advance(static_cast<int64_t>(dt * 1000));
+    mEngine->Step(dt);
+  }
+}
+
+void EngineTest::StepSeconds(double seconds, float dt) {
+  const double end = Time::time() + seconds;
+  while (Time::time() + 1e-9 < end) Step(1, dt);
+}
+
+}  // namespace skiff::test

@@ -1,0 +1,70 @@
+#pragma once
+// A headless engine for tests: fresh folders, a manual wall clock, console
+// capture and frame stepping with a chosen dt.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+
+namespace skiff::test {
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+// Captures console lines while alive.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  const std::vector<LogLine>& lines() const { return mLines; }
+  std::vector<std::string> texts() const;
+  bool Contains(const std::string& text) const;  // some line equals text
+  int Count(const std::string& text) const;
+  // Index of the first line equal to text, or -1.
+  int IndexOf(const std::string& text) const;
+  void Clear() { mLines.clear(); }
+
+ private:
+  int mId;
+  std::vector<LogLine> mLines;
+};
+
+// A fresh temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return mPath; }
+  std::string str() const { return mPath.string(); }
+
+ private:
+  std::filesystem::path mPath;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Creates the engine (SetUp calls it unless a test sets options first and
+  // calls it itself); `loadScene` builds scene 0.
+  void MakeEngine(EngineOptions options, bool start = true);
+  void Step(int frames = 1, float dt = 1.0f / 60);
+  // Steps until `seconds` of game time have passed.
+  void StepSeconds(double seconds, float dt = 1.0f / 60);
+
+  TempDir mDir;
+  std::shared_ptr<ManualClock> mClock = std::make_shared<ManualClock>(1'700'000'000'000);
+  std::unique_ptr<ConsoleCapture> mConsole;
+  std::unique_ptr<Engine> mEngine;
+  bool mAutoEngine = true;
+};
+
+}  // namespace skiff::test
