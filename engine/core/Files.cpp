@@ -54,7 +54,7 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
   fs::path rel(name);
   if (name.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
   fs::path norm = rel.lexically_normal();
-  if (norm.empty() || *norm.begin() == "..") return std::nullopt;
+  if (norm.empty() || norm == "." || *norm.begin() == "..") return std::nullopt;
   for (const auto& part : norm)
     if (part == "..") return std::nullopt;
   return base / norm;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/Time.h"
+#include "engine/resources/EngineTypes.h"
 
 namespace skiff::test {
 
@@ -47,7 +48,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(mPath, ec);
 }
 
+void EngineTest::RegisterTypes() { RegisterEngineTypes(); }
+
 void EngineTest::SetUp() {
+  RegisterTypes();
   Clock::Install(mClock);
   mConsole = std::make_unique<ConsoleCapture>();
   if (mAutoEngine) {

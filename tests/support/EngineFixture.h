@@ -53,6 +53,8 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Registers the types the test's templates name; before the engine exists.
+  virtual void RegisterTypes();
   // Creates the engine (SetUp calls it unless a test sets options first and
   // calls it itself); `loadScene` builds scene 0.
   void MakeEngine(EngineOptions options, bool start = true);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "tests/support/EngineFixture.h"
+
+namespace skiff {
+namespace {
+
+// A behaviour with fields of the kinds templates carry.
+class Holder : public Behaviour {
+  SKIFF_OBJECT(Holder)
+ public:
+  int count = 0;
+  float speed = 0;
+  std::string label;
+  Vector2 offset;
+  ObjectRef<SceneObject> target;
+  ObjectRef<Holder> other;
+  std::vector<int> list;
+  int createdWithCount = -1;
+  void OnCreate() override { createdWithCount = count; }
+};
+
+SKIFF_DEFINE_TYPE(Holder, Behaviour::StaticType()) {
+  t.field("count", &Holder::count);
+  t.field("speed", &Holder::speed);
+  t.field("label", &Holder::label);
+  t.field("offset", &Holder::offset);
+  t.field("target", &Holder::target);
+  t.field("other", &Holder::other);
+  t.field("list", &Holder::list);
+}
+
+class TemplateTest : public test::EngineTest {
+ protected:
+  void RegisterTypes() override {
+    test::EngineTest::RegisterTypes();
+    Holder::StaticType();
+  }
+};
+
+const char* kTemplate = R"({
+  "name": "Panel", "tag": "UIRoot", "layer": 5,
+  "components": [
+    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+    {"type": "Holder", "count": 3, "speed": 1.5, "label": "hi", "offset": [1, 2],
+     "target": {"path": "Body/Icon"}, "other": {"path": "Body", "component": "Holder"}, "list": [1, 2, 3]}
+  ],
+  "children": [
+    {"name": "Body", "components": [{"type": "Holder", "count": 7}],
+     "children": [{"name": "Icon", "active": false}]}
+  ]
+})";
+
+TEST_F(TemplateTest, FieldsAreSetByNameAndReferencesResolveInsideTheTemplate) {
+  SceneObject* panel = InstantiateTemplate(nlohmann::json::parse(kTemplate));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->tag(), "UIRoot");
+  EXPECT_EQ(panel->layer(), 5);
+  ASSERT_NE(panel->rectTransform(), nullptr);
+  EXPECT_EQ(panel->rectTransform()->anchorMax(), Vector2(1, 1));
+  auto* h = panel->GetComponent<Holder>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->count, 3);
+  EXPECT_EQ(h->createdWithCount, 3);  // fields are set before OnCreate
+  EXPECT_FLOAT_EQ(h->speed, 1.5f);
+  EXPECT_EQ(h->label, "hi");
+  EXPECT_EQ(h->offset, Vector2(1, 2));
+  EXPECT_EQ(h->list, (std::vector<int>{1, 2, 3}));
+  SceneObject* icon = panel->transform()->Find("Body/Icon")->gameObject();
+  EXPECT_EQ(h->target.get(), icon);
+  EXPECT_FALSE(icon->activeSelf());
+  EXPECT_EQ(h->other.get(), panel->transform()->Find("Body")->gameObject()->GetComponent<Holder>());
+}
+
+TEST_F(TemplateTest, CopiesKeepLocalValuesAndRemapInternalReferences) {
+  Resources::AddTemplate("Panel", kTemplate);
+  SceneObject* tmpl = Resources::Load("Panel");
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_EQ(tmpl->GetComponent<Holder>()->createdWithCount, -1);  // templates get no hooks
+  EXPECT_EQ(SceneObject::FindWithTag("UIRoot"), nullptr);          // nor are they found
+
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->transform()->setLocalPosition({100, 0, 0});
+  tmpl->transform()->setLocalScale({2, 2, 1});
+  SceneObject* a = Instantiate(*tmpl, parent->transform());
+  SceneObject* b = Instantiate(*tmpl, parent->transform());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->transform()->localScale(), Vector3(2, 2, 1));
+  EXPECT_EQ(a->transform()->parent(), parent->transform());
+  auto* ha = a->GetComponent<Holder>();
+  auto* hb = b->GetComponent<Holder>();
+  EXPECT_EQ(ha->createdWithCount, 3);
+  EXPECT_EQ(ha->target.get(), a->transform()->Find("Body/Icon")->gameObject());
+  EXPECT_EQ(hb->target.get(), b->transform()->Find("Body/Icon")->gameObject());
+  EXPECT_EQ(SceneObject::FindObjectsWithTag("UIRoot").size(), 2u);
+}
+
+TEST_F(TemplateTest, BadTemplatesFailCleanlyAndUnknownPartsAreSkipped) {
+  std::string error;
+  size_t before = mEngine->sceneObjects().size();
+  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"name": "x", "children": [5]})"), nullptr, &error),
+            nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(mEngine->sceneObjects().size(), before);  // nothing half-built is left
+  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"components": {"type": "Holder"}})"), nullptr, &error),
+            nullptr);
+
+  SceneObject* o = InstantiateTemplate(nlohmann::json::parse(
+      R"({"name": "y", "components": [{"type": "Nope"}, {"type": "Holder", "count": "three", "bogus": 1}]})"));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->GetComponent<Holder>()->count, 0);
+  EXPECT_TRUE(mConsole->Contains("template: unknown component type Nope on y"));
+  EXPECT_TRUE(mConsole->Contains("template: Holder has no field bogus"));
+  EXPECT_TRUE(mConsole->Contains("template: bad value for Holder.count on y"));
+}
+
+}  // namespace
+}  // namespace skiff
