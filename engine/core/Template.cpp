@@ -11,6 +11,9 @@ using nlohmann::json;
 
 namespace {
 
+// The key naming a component's type; every other key is a field.
+constexpr const char* kTypeKey = "component";
+
 // Walks a template path: names, or "#n" for the n-th child.
 SceneObject* Walk(SceneObject* root, std::string_view path) {
   Transform* cur = root->transform();
@@ -60,7 +63,7 @@ SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, Ob
     st.Fail("\"components\" of " + name + " must be an array");
     return nullptr;
   }
-  bool rect = comps && !comps->empty() && (*comps)[0].is_object() && (*comps)[0].value("type", "") == "RectTransform";
+  bool rect = comps && !comps->empty() && (*comps)[0].is_object() && (*comps)[0].value(kTypeKey, "") == "RectTransform";
   SceneObject* obj = SceneObject::CreateIn(name, rect, space, sceneIndex);
   if (parent) obj->transform()->SetParent(parent, false);
   if (node.contains("tag") && node["tag"].is_string()) obj->setTag(node["tag"].get<std::string>());
@@ -68,11 +71,11 @@ SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, Ob
   st.actives.emplace_back(obj, node.value("active", true));
   if (comps) {
     for (const auto& c : *comps) {
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-        st.Fail("a component of " + name + " has no \"type\"");
+      if (!c.is_object() || !c.contains(kTypeKey) || !c[kTypeKey].is_string()) {
+        st.Fail("a component of " + name + " has no \"component\" type name");
         return obj;
       }
-      std::string typeName = c["type"].get<std::string>();
+      std::string typeName = c[kTypeKey].get<std::string>();
       if (typeName == "Transform" || typeName == "RectTransform") {
         st.pending.push_back({obj->transform(), &c});
         continue;
@@ -166,7 +169,7 @@ SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectS
   for (const Pending& p : st.pending) {
     const TypeInfo* type = p.component->GetTypeInfo();
     for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-      if (it.key() == "type") continue;
+      if (it.key() == kTypeKey) continue;
       const FieldInfo* f = type ? type->FindField(it.key()) : nullptr;
       if (!f || !f->write) {
         Console::Warning(label + ": " + (type ? type->name : "component") + " has no field " + it.key());
@@ -196,7 +199,7 @@ json SerializeNode(const SceneObject& o, const SerializeContext& ctx) {
   for (const auto& c : o.components()) {
     const TypeInfo* t = c->GetTypeInfo();
     if (!t) continue;
-    json cj = {{"type", t->name}};
+    json cj = {{kTypeKey, t->name}};
     for (const FieldInfo* f : t->AllFields())
       if (f->read) cj[f->name] = f->read(*c, ctx);
     comps.push_back(std::move(cj));

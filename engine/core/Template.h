@@ -1,8 +1,9 @@
 #pragma once
 // Scene objects from template JSON, and copies of existing objects.
 //
-// A template node: {"name", "tag", "layer", "active", "components": [{"type":
-// name, field: value...}], "children": [nodes]}. The first component may be
+// A template node: {"name", "tag", "layer", "active", "components":
+// [{"component": type name, field: value...}], "children": [nodes]}. The
+// first component may be
 // "Transform" or "RectTransform" and configures the object's transform.
 // Object references are {"path": "a/b", "component": type}, from the
 // template root ("#2" names a child by index); {"id": n} points at a live

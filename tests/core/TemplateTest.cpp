@@ -44,12 +44,12 @@ class TemplateTest : public test::EngineTest {
 const char* kTemplate = R"({
   "name": "Panel", "tag": "UIRoot", "layer": 5,
   "components": [
-    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-    {"type": "Holder", "count": 3, "speed": 1.5, "label": "hi", "offset": [1, 2],
+    {"component": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+    {"component": "Holder", "count": 3, "speed": 1.5, "label": "hi", "offset": [1, 2],
      "target": {"path": "Body/Icon"}, "other": {"path": "Body", "component": "Holder"}, "list": [1, 2, 3]}
   ],
   "children": [
-    {"name": "Body", "components": [{"type": "Holder", "count": 7}],
+    {"name": "Body", "components": [{"component": "Holder", "count": 7}],
      "children": [{"name": "Icon", "active": false}]}
   ]
 })";
@@ -105,11 +105,11 @@ TEST_F(TemplateTest, BadTemplatesFailCleanlyAndUnknownPartsAreSkipped) {
             nullptr);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(mEngine->sceneObjects().size(), before);  // nothing half-built is left
-  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"components": {"type": "Holder"}})"), nullptr, &error),
+  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"components": {"component": "Holder"}})"), nullptr, &error),
             nullptr);
 
   SceneObject* o = InstantiateTemplate(nlohmann::json::parse(
-      R"({"name": "y", "components": [{"type": "Nope"}, {"type": "Holder", "count": "three", "bogus": 1}]})"));
+      R"({"name": "y", "components": [{"component": "Nope"}, {"component": "Holder", "count": "three", "bogus": 1}]})"));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->GetComponent<Holder>()->count, 0);
   EXPECT_TRUE(mConsole->Contains("template: unknown component type Nope on y"));

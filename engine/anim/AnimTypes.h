@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff {
+// Registers the skeletal-animation module's types with the type registry.
+void RegisterAnimTypes();
+}  // namespace skiff

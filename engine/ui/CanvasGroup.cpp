@@ -1,0 +1,54 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skiff {
+
+SKIFF_DEFINE_TYPE(CanvasGroup, Behaviour::StaticType()) {
+  t.property("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha);
+  t.field("interactable", &CanvasGroup::interactable);
+  t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+void CanvasGroup::setAlpha(float a) { mAlpha = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f); }
+
+namespace {
+// Calls f(group) for each enabled group from `t` upward; f returns false to stop.
+template <class F>
+void EachGroup(const Transform* t, F&& f) {
+  for (; t; t = t->parent()) {
+    bool stop = false;
+    for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (!g->isActiveAndEnabled()) continue;
+      if (!f(*g)) return;
+      stop |= g->ignoreParentGroups;
+    }
+    if (stop) return;
+  }
+}
+}  // namespace
+
+float CanvasGroup::EffectiveAlpha(const Transform* t) {
+  float a = 1;
+  EachGroup(t, [&](const CanvasGroup& g) {
+    a *= g.alpha();
+    return true;
+  });
+  return a;
+}
+
+bool CanvasGroup::Interactable(const Transform* t) {
+  bool on = true;
+  EachGroup(t, [&](const CanvasGroup& g) { return on = g.interactable; });
+  return on;
+}
+
+bool CanvasGroup::BlocksRaycasts(const Transform* t) {
+  bool on = true;
+  EachGroup(t, [&](const CanvasGroup& g) { return on = g.blocksRaycasts; });
+  return on;
+}
+
+}  // namespace skiff

@@ -1,0 +1,79 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skiff {
+
+SKIFF_DEFINE_TYPE(Image, Graphic::StaticType()) {
+  t.field("sprite", &Image::sprite);
+  t.field("type", &Image::type);
+  t.field("fillMethod", &Image::fillMethod);
+  t.field("fillOrigin", &Image::fillOrigin);
+  t.field("fillClockwise", &Image::fillClockwise);
+  t.field("preserveAspect", &Image::preserveAspect);
+  t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+}
+
+void Image::setFillAmount(float f) { mFillAmount = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }
+
+void Image::SetNativeSize() {
+  const Sprite* s = sprite.get();
+  RectTransform* rt = rectTransform();
+  if (s && rt) rt->setSizeDelta(s->rect.size());
+}
+
+bool Image::LinearFill() const {
+  return type == ImageType::Filled && (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical);
+}
+
+Rect Image::drawRect() const {
+  Rect r = Graphic::drawRect();
+  const Sprite* s = sprite.get();
+  const bool aspect = preserveAspect && (type == ImageType::Simple || type == ImageType::Filled);
+  if (s && aspect && s->rect.width > 0 && s->rect.height > 0 && r.width > 0 && r.height > 0) {
+    // Shrink one side, keeping the pivot where it was.
+    const Vector2 pivot = rectTransform()->pivot();
+    const float spriteAspect = s->rect.width / s->rect.height;
+    if (spriteAspect > r.width / r.height) {
+      const float h = r.width / spriteAspect;
+      r.y += (r.height - h) * pivot.y;
+      r.height = h;
+    } else {
+      const float w = r.height * spriteAspect;
+      r.x += (r.width - w) * pivot.x;
+      r.width = w;
+    }
+  }
+  if (LinearFill()) {
+    if (fillMethod == FillMethod::Horizontal) {
+      if (fillOrigin == 1) r.x += r.width * (1 - mFillAmount);
+      r.width *= mFillAmount;
+    } else {
+      if (fillOrigin == 1) r.y += r.height * (1 - mFillAmount);
+      r.height *= mFillAmount;
+    }
+  }
+  return r;
+}
+
+bool Image::FillDraw(DrawItem& out) const {
+  if (type == ImageType::Filled && mFillAmount <= 0) return false;
+  if (const Sprite* s = sprite.get()) {
+    out.texture = s->texture;
+    out.uv = s->uv();
+  }
+  if (LinearFill()) {
+    Rect& uv = out.uv;
+    if (fillMethod == FillMethod::Horizontal) {
+      if (fillOrigin == 1) uv.x += uv.width * (1 - mFillAmount);
+      uv.width *= mFillAmount;
+    } else {
+      if (fillOrigin == 1) uv.y += uv.height * (1 - mFillAmount);
+      uv.height *= mFillAmount;
+    }
+  }
+  return true;
+}
+
+}  // namespace skiff

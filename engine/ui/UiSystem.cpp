@@ -1,0 +1,136 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+
+namespace skiff {
+namespace {
+
+int ModeRank(RenderMode m) {
+  switch (m) {
+    case RenderMode::WorldSpace: return 0;
+    case RenderMode::ScreenSpaceCamera: return 1;
+    case RenderMode::ScreenSpaceOverlay: return 2;
+  }
+  return 2;
+}
+
+// Sibling indices from the top level down; top-level objects count in the
+// engine's object order.
+std::vector<int> HierarchyPath(const Transform* t, const std::unordered_map<const SceneObject*, int>& top) {
+  std::vector<int> path;
+  for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
+  auto it = top.find(t->gameObject());
+  path.push_back(it == top.end() ? 0 : it->second);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+bool LiveCanvasOn(const SceneObject* o, Canvas** out) {
+  for (Canvas* c : o->GetComponents<Canvas>())
+    if (c->isActiveAndEnabled()) {
+      *out = c;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) {
+  RenderSystem& render = engine.System<RenderSystem>();
+  render.AddPrepare([this] { UpdateLayout(); });
+  render.AddPass([this](RenderBackend& b, const FrameInfo& f) { Draw(b, f); });
+}
+
+UiSystem& UiSystem::Get() { return Engine::Current()->System<UiSystem>(); }
+
+void UiSystem::Register(Canvas* c) {
+  for (const auto& ref : mCanvases)
+    if (ref.get() == c) return;
+  mCanvases.emplace_back(c);
+}
+
+void UiSystem::Unregister(Canvas* c) {
+  std::erase_if(mCanvases, [c](const ObjectRef<Canvas>& ref) { return !ref.get() || ref.get() == c; });
+}
+
+std::vector<Canvas*> UiSystem::RootCanvases() const {
+  std::vector<Canvas*> roots;
+  for (const auto& ref : mCanvases)
+    if (Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+  if (roots.size() < 2) return roots;
+  std::unordered_map<const SceneObject*, int> top;
+  int n = 0;
+  for (const auto& o : Engine::Current()->sceneObjects())
+    if (!o->transform()->parent()) top[o.get()] = n++;
+  std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+  for (Canvas* c : roots) keyed.emplace_back(HierarchyPath(c->transform(), top), c);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) roots[i] = keyed[i].second;
+  return roots;
+}
+
+std::vector<UiDraw> UiSystem::DrawOrder() const {
+  struct Keyed {
+    UiDraw draw;
+    int rank;
+  };
+  std::vector<Keyed> all;
+  for (Canvas* root : RootCanvases()) {
+    const int rank = ModeRank(root->renderMode);
+    // Depth first in sibling order, with the canvas in charge at each level.
+    std::vector<std::pair<const SceneObject*, Canvas*>> stack{{root->gameObject(), root}};
+    while (!stack.empty()) {
+      auto [o, canvas] = stack.back();
+      stack.pop_back();
+      if (!o->activeSelf()) continue;
+      Canvas* own = nullptr;
+      if (LiveCanvasOn(o, &own)) canvas = own;
+      const int order = canvas->renderOrder();
+      for (Graphic* g : o->GetComponents<Graphic>())
+        if (g->isActiveAndEnabled()) all.push_back({{g, canvas, order}, rank});
+      const auto& kids = o->transform()->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back((*it)->gameObject(), canvas);
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.draw.order < b.draw.order;
+  });
+  std::vector<UiDraw> out;
+  out.reserve(all.size());
+  for (const Keyed& k : all) out.push_back(k.draw);
+  return out;
+}
+
+void UiSystem::Layout(Canvas* c) {
+  if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) return;
+  for (CanvasScaler* s : c->gameObject()->GetComponents<CanvasScaler>())
+    if (s->isActiveAndEnabled()) {
+      s->Apply();
+      return;
+    }
+  c->UpdateRootRect();
+}
+
+void UiSystem::UpdateLayout() {
+  for (Canvas* c : RootCanvases()) Layout(c);
+}
+
+void UiSystem::Draw(RenderBackend& backend, const FrameInfo&) {
+  for (const UiDraw& d : DrawOrder()) {
+    DrawItem item;
+    if (!d.graphic->BuildDraw(item, *d.canvas)) continue;
+    item.sortingOrder = d.order;
+    backend.Draw(item);
+  }
+}
+
+}  // namespace skiff

@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff {
+// Registers the UI component types.
+void RegisterUiTypes();
+}  // namespace skiff

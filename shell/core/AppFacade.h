@@ -1,0 +1,56 @@
+#pragma once
+// The hub of the shell: the manager registry on the main object and the
+// notifications that drive start-up.
+#include <map>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/mvc/Facade.h"
+#include "shell/core/IManager.h"
+
+namespace skiff::shell {
+
+class AppFacade : public mvc::Facade {
+ public:
+  // The single facade, created on first use (safe from any thread).
+  static AppFacade* Instance();
+  SceneObject* MainObject() const { return mMainObject.get(); }
+
+  // Logs "Facade Startup.", keeps `main` as the main object, sends "Splash".
+  void Startup(SceneObject* main);
+
+  // The manager of type T, added to the main object when absent. Its
+  // creation hook runs inside this call.
+  template <class T>
+  T* AddManager() {
+    const std::string& name = T::StaticType()->name;
+    if (Component* c = Find(name)) return dynamic_cast<T*>(c);
+    SceneObject* main = MainObject();
+    if (!main) return nullptr;
+    T* m = main->AddComponent<T>();
+    mManagers[name] = ObjectRef<Component>(m);
+    return m;
+  }
+  template <class T>
+  T* GetManager() const {
+    return dynamic_cast<T*>(Find(T::StaticType()->name));
+  }
+  template <class T>
+  void RemoveManager() {
+    RemoveManager(T::StaticType()->name);
+  }
+  IManager* GetManager(const std::string& name) const { return dynamic_cast<IManager*>(Find(name)); }
+  void RemoveManager(const std::string& name);
+  size_t managerCount() const { return mManagers.size(); }
+
+ protected:
+  void InitializeController() override;
+
+ private:
+  AppFacade();
+  Component* Find(const std::string& name) const;
+  ObjectRef<SceneObject> mMainObject;
+  std::map<std::string, ObjectRef<Component>> mManagers;
+};
+
+}  // namespace skiff::shell

@@ -1,0 +1,42 @@
+#include "shell/core/BaseView.h"
+
+namespace skiff::shell {
+
+SKIFF_DEFINE_TYPE(BaseView, Behaviour::StaticType()) {}
+
+void BaseView::OnStart() {
+  mIsStart = true;
+  Validate();
+}
+
+void BaseView::Validate() {
+  if (!mInvalidate) return;
+  mInvalidate = false;
+  CommitData();
+}
+
+void BaseView::Invalidate() {
+  mInvalidate = true;
+  if (mIsStart) Validate();
+}
+
+void BaseView::setData(std::any value) {
+  mData = std::move(value);
+  Invalidate();
+}
+
+SceneObject* BaseView::FindChildObject(std::string_view subnode) const {
+  Transform* t = transform()->Find(subnode);
+  return t ? t->gameObject() : nullptr;
+}
+
+Component* BaseView::FindChild(std::string_view subnode, std::string_view typeName) const {
+  return FindChild(subnode, TypeRegistry::Get().Find(typeName));
+}
+
+Component* BaseView::FindChild(std::string_view subnode, const TypeInfo* type) const {
+  SceneObject* o = FindChildObject(subnode);
+  return o && type ? o->GetComponent(type) : nullptr;
+}
+
+}  // namespace skiff::shell

@@ -1,0 +1,7 @@
+#include "shell/screen/LangManager.h"
+
+namespace skiff::shell {
+
+SKIFF_DEFINE_TYPE(LangManager, Manager::StaticType()) {}
+
+}  // namespace skiff::shell

@@ -1,0 +1,160 @@
+#include "engine/ui/Image.h"
+
+#include <memory>
+
+#include "engine/core/Template.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "tests/support/EngineFixture.h"
+
+namespace skiff {
+namespace {
+
+class ImageTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    texture = std::make_unique<Texture>(256, 256);
+    sprite = std::make_unique<Sprite>(texture.get(), Rect{64, 0, 64, 32});
+    canvas = SceneObject::Create("Canvas", nullptr, true);
+    canvas->AddComponent<Canvas>();
+  }
+
+  // An image of 200x100 units with its lower-left corner at the screen origin.
+  Image* MakeImage(const std::string& name) {
+    SceneObject* o = SceneObject::Create(name, canvas->transform(), true);
+    RectTransform* rt = o->rectTransform();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({0, 0});
+    rt->setPivot({0, 0});
+    rt->setSizeDelta({200, 100});
+    auto* img = o->AddComponent<Image>();
+    img->sprite = sprite.get();
+    return img;
+  }
+
+  const DrawItem* Drawn(const std::string& name) {
+    Step();
+    return RenderSystem::Get().nullBackend()->Find(name);
+  }
+
+  std::unique_ptr<Texture> texture;
+  std::unique_ptr<Sprite> sprite;
+  SceneObject* canvas = nullptr;
+};
+
+TEST_F(ImageTest, FillAmountStaysInRangeFromCodeAndTemplates) {
+  Image* img = MakeImage("img");
+  struct Case {
+    float in, out;
+  } cases[] = {{-0.5f, 0}, {0, 0}, {0.3f, 0.3f}, {1, 1}, {1.7f, 1}};
+  for (const Case& c : cases) {
+    img->setFillAmount(c.in);
+    EXPECT_FLOAT_EQ(img->fillAmount(), c.out) << c.in;
+  }
+
+  nlohmann::json node = {{"name", "FromTemplate"},
+                         {"components",
+                          {{{"component", "RectTransform"}, {"sizeDelta", {10, 10}}},
+                           {{"component", "Image"},
+                            {"sprite", {{"id", sprite->GetInstanceID()}}},
+                            {"type", static_cast<int>(ImageType::Filled)},
+                            {"fillMethod", static_cast<int>(FillMethod::Vertical)},
+                            {"fillAmount", 2.5},
+                            {"color", {1, 0, 0, 1}},
+                            {"raycastTarget", false}}}}};
+  SceneObject* o = InstantiateTemplate(node, canvas->transform());
+  ASSERT_NE(o, nullptr);
+  auto* t = o->GetComponent<Image>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->sprite.get(), sprite.get());
+  EXPECT_EQ(t->type, ImageType::Filled);
+  EXPECT_EQ(t->fillMethod, FillMethod::Vertical);
+  EXPECT_FLOAT_EQ(t->fillAmount(), 1);
+  EXPECT_EQ(t->color, Color(1, 0, 0, 1));
+  EXPECT_FALSE(t->raycastTarget);
+  EXPECT_EQ(o->rectTransform()->sizeDelta(), Vector2(10, 10));
+}
+
+TEST_F(ImageTest, SetNativeSizeUsesTheSpriteRect) {
+  Image* img = MakeImage("img");
+  img->SetNativeSize();
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), Vector2(64, 32));
+  EXPECT_EQ(img->rectTransform()->rect().size(), Vector2(64, 32));
+  // Without a sprite nothing changes.
+  img->sprite.reset();
+  img->rectTransform()->setSizeDelta({5, 5});
+  img->SetNativeSize();
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), Vector2(5, 5));
+
+  auto* raw = SceneObject::Create("raw", canvas->transform(), true)->AddComponent<RawImage>();
+  raw->texture = texture.get();
+  raw->uvRect = {0, 0, 0.5f, 0.25f};
+  raw->SetNativeSize();
+  EXPECT_EQ(raw->rectTransform()->sizeDelta(), Vector2(128, 64));
+}
+
+TEST_F(ImageTest, LinearFillsCropTheDrawnRectFromTheirOrigin) {
+  Image* img = MakeImage("img");
+  img->type = ImageType::Filled;
+  img->setFillAmount(0.25f);
+  struct Case {
+    FillMethod method;
+    int origin;
+    Rect rect;
+  } cases[] = {
+      {FillMethod::Horizontal, 0, {0, 0, 50, 100}},
+      {FillMethod::Horizontal, 1, {150, 0, 50, 100}},
+      {FillMethod::Vertical, 0, {0, 0, 200, 25}},
+      {FillMethod::Vertical, 1, {0, 75, 200, 25}},
+      {FillMethod::Radial360, 0, {0, 0, 200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.method) * 10 + c.origin);
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    const DrawItem* d = Drawn("img");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->rect, c.rect);
+  }
+  // The uv crops with the rect: the sprite is x 0.25..0.5, y 0..0.125.
+  img->fillMethod = FillMethod::Horizontal;
+  img->fillOrigin = 1;
+  const DrawItem* d = Drawn("img");
+  EXPECT_FLOAT_EQ(d->uv.x, 0.25f + 0.25f * 0.75f);
+  EXPECT_FLOAT_EQ(d->uv.width, 0.25f * 0.25f);
+  EXPECT_FLOAT_EQ(d->uv.height, 0.125f);
+
+  img->setFillAmount(0);
+  EXPECT_EQ(Drawn("img"), nullptr);
+}
+
+TEST_F(ImageTest, PreserveAspectFitsTheSpriteAroundThePivot) {
+  Image* img = MakeImage("img");
+  img->rectTransform()->setSizeDelta({100, 100});
+  img->rectTransform()->setPivot({0.5f, 0.5f});
+  img->rectTransform()->setAnchoredPosition({50, 50});
+  img->preserveAspect = true;  // the sprite is 2:1
+  const DrawItem* d = Drawn("img");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->rect, Rect(0, 25, 100, 50));
+  img->preserveAspect = false;
+  EXPECT_EQ(Drawn("img")->rect, Rect(0, 0, 100, 100));
+}
+
+TEST_F(ImageTest, TextDrawsItsStringAndNothingWhenEmpty) {
+  auto* text = SceneObject::Create("label", canvas->transform(), true)->AddComponent<Text>();
+  text->fontSize = 32;
+  EXPECT_EQ(Drawn("label"), nullptr);
+  text->text = "Loading";
+  const DrawItem* d = Drawn("label");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->text, "Loading");
+  EXPECT_EQ(d->fontSize, 32);
+  EXPECT_EQ(d->type, "Text");
+}
+
+}  // namespace
+}  // namespace skiff
