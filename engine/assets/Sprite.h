@@ -13,10 +13,10 @@ class Sprite final : public Object {
   Sprite(Texture* texture, Rect rect = {}, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100);
 
   ObjectRef<Texture> texture;
-  Rect rect;                    // in texture pixels, origin bottom-left
-  Vector2 pivot{0.5f, 0.5f};    // fraction of rect
-  float pixelsPerUnit = 100;    // texture pixels per world unit
-  Vector4 border;               // nine-slice insets in pixels: left, bottom, right, top
+  Rect rect;                  // in texture pixels, origin bottom-left
+  Vector2 pivot{0.5f, 0.5f};  // fraction of rect
+  float pixelsPerUnit = 100;  // texture pixels per world unit
+  Vector4 border;             // nine-slice insets in pixels: left, bottom, right, top
 
   // Size in world units.
   Vector2 worldSize() const;

@@ -12,8 +12,8 @@ struct Listeners {
   int nextId = 1;
 };
 Listeners& listeners() {
-  static Listeners l;
-  return l;
+  static Listeners* l = new Listeners;  // usable until the process ends
+  return *l;
 }
 }  // namespace
 

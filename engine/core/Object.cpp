@@ -21,9 +21,10 @@ struct Table {
   size_t live = 0;
 };
 
+// Never destroyed: objects owned by other statics may outlive any exit order.
 Table& table() {
-  static Table t;
-  return t;
+  static Table* t = new Table;
+  return *t;
 }
 
 }  // namespace

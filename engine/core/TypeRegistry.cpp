@@ -27,8 +27,8 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
 }
 
 TypeRegistry& TypeRegistry::Get() {
-  static TypeRegistry r;
-  return r;
+  static TypeRegistry* r = new TypeRegistry;  // never destroyed, like the types it names
+  return *r;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {

@@ -84,7 +84,10 @@ TweenHandle Tweens::To(std::function<float()> getter, std::function<void(float)>
     return {};
   }
   return TweenHandle(e->System<TweenScheduler>().Add(
-      owner, 1, [getter = std::move(getter)] { return Vector4{getter(), 0, 0, 0}; },
+      owner, 1,
+      [getter = std::move(getter)] {
+        return Vector4{getter(), 0, 0, 0};
+      },
       [setter = std::move(setter)](const Vector4& v) { setter(v.x); }, {to, 0, 0, 0}, duration));
 }
 

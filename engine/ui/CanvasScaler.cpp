@@ -48,9 +48,12 @@ float CanvasScaler::scale() const {
   if (w <= 0 || h <= 0 || ref.x <= 0 || ref.y <= 0) return 1;
   const float sx = w / ref.x, sy = h / ref.y;
   switch (mMatchMode) {
-    case ScreenMatchMode::Expand: return std::min(sx, sy);
-    case ScreenMatchMode::Shrink: return std::max(sx, sy);
-    case ScreenMatchMode::MatchWidthOrHeight: break;
+    case ScreenMatchMode::Expand:
+      return std::min(sx, sy);
+    case ScreenMatchMode::Shrink:
+      return std::max(sx, sy);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
   }
   const float lw = std::log2(sx), lh = std::log2(sy);
   return std::exp2(lw + (lh - lw) * mMatch);

@@ -38,8 +38,7 @@ bool Graphic::BuildDraw(DrawItem& out, const Canvas& canvas) const {
   const Rect r = drawRect();
   const Matrix4x4 m = transform()->localToWorldMatrix();
   Vector3 corners[4] = {m.MultiplyPoint({r.x, r.y, 0}), m.MultiplyPoint({r.x, r.y + r.height, 0}),
-                        m.MultiplyPoint({r.x + r.width, r.y + r.height, 0}),
-                        m.MultiplyPoint({r.x + r.width, r.y, 0})};
+                        m.MultiplyPoint({r.x + r.width, r.y + r.height, 0}), m.MultiplyPoint({r.x + r.width, r.y, 0})};
   const RenderMode mode = canvas.effectiveRenderMode();
   const Camera* cam = canvas.eventCamera();
   out.space = mode == RenderMode::WorldSpace ? DrawSpace::World : DrawSpace::Screen;

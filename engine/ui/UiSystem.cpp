@@ -14,9 +14,12 @@ namespace {
 
 int ModeRank(RenderMode m) {
   switch (m) {
-    case RenderMode::WorldSpace: return 0;
-    case RenderMode::ScreenSpaceCamera: return 1;
-    case RenderMode::ScreenSpaceOverlay: return 2;
+    case RenderMode::WorldSpace:
+      return 0;
+    case RenderMode::ScreenSpaceCamera:
+      return 1;
+    case RenderMode::ScreenSpaceOverlay:
+      return 2;
   }
   return 2;
 }
@@ -71,6 +74,7 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
   for (const auto& o : Engine::Current()->sceneObjects())
     if (!o->transform()->parent()) top[o.get()] = n++;
   std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+  keyed.reserve(roots.size());
   for (Canvas* c : roots) keyed.emplace_back(HierarchyPath(c->transform(), top), c);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i) roots[i] = keyed[i].second;

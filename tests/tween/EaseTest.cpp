@@ -7,12 +7,12 @@
 namespace skiff {
 namespace {
 
-constexpr Ease ALL[] = {Ease::Linear,     Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad,   Ease::InCubic,
-                        Ease::OutCubic,   Ease::InOutCubic, Ease::InQuart,   Ease::OutQuart,    Ease::InOutQuart,
-                        Ease::InQuint,    Ease::OutQuint,  Ease::InOutQuint, Ease::InSine,      Ease::OutSine,
-                        Ease::InOutSine,  Ease::InExpo,    Ease::OutExpo,    Ease::InOutExpo,   Ease::InCirc,
-                        Ease::OutCirc,    Ease::InOutCirc, Ease::InBack,     Ease::OutBack,     Ease::InOutBack,
-                        Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic, Ease::InBounce, Ease::OutBounce,
+constexpr Ease ALL[] = {Ease::Linear,     Ease::InQuad,     Ease::OutQuad,      Ease::InOutQuad, Ease::InCubic,
+                        Ease::OutCubic,   Ease::InOutCubic, Ease::InQuart,      Ease::OutQuart,  Ease::InOutQuart,
+                        Ease::InQuint,    Ease::OutQuint,   Ease::InOutQuint,   Ease::InSine,    Ease::OutSine,
+                        Ease::InOutSine,  Ease::InExpo,     Ease::OutExpo,      Ease::InOutExpo, Ease::InCirc,
+                        Ease::OutCirc,    Ease::InOutCirc,  Ease::InBack,       Ease::OutBack,   Ease::InOutBack,
+                        Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic, Ease::InBounce,  Ease::OutBounce,
                         Ease::InOutBounce};
 
 TEST(EaseTest, EveryCurveRunsFromZeroToOne) {

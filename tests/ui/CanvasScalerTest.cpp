@@ -52,7 +52,10 @@ TEST_F(CanvasScalerTest, SizesTheRootToTheReferenceByWidthOrHeight) {
       {1440, 2500, 0, {720, 1250}, 2},
       {1440, 2500, 1, {737.28f, 1280}, 2500.0f / 1280},
       // Halfway on the log scale: the geometric mean of the two scales.
-      {1440, 2500, 0.5f, {1440 / std::sqrt(2.0f * 2500 / 1280), 2500 / std::sqrt(2.0f * 2500 / 1280)},
+      {1440,
+       2500,
+       0.5f,
+       {1440 / std::sqrt(2.0f * 2500 / 1280), 2500 / std::sqrt(2.0f * 2500 / 1280)},
        std::sqrt(2.0f * 2500 / 1280)},
   };
   for (const Case& c : cases) {
@@ -111,6 +114,17 @@ TEST_F(CanvasScalerTest, OverlayWorldPositionsAreScreenPixels) {
   box->rectTransform()->GetWorldCorners(c);
   EXPECT_NEAR(c[0].x, 1080 - 150, 1e-3);
   EXPECT_NEAR(c[0].y, 1920 - 150, 1e-3);
+}
+
+TEST_F(CanvasScalerTest, CopiesKeepTheirSettings) {
+  Screen::SetResolution(1440, 2500);
+  SceneObject* root = MakeRoot(1);
+  root->GetComponent<Canvas>()->sortingOrder = 3;
+  SceneObject* copy = Instantiate(*root);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetComponent<Canvas>()->sortingOrder, 3);
+  EXPECT_FLOAT_EQ(copy->GetComponent<CanvasScaler>()->matchWidthOrHeight(), 1);
+  ExpectUi(copy, {737.28f, 1280}, 2500.0f / 1280);
 }
 
 TEST_F(CanvasScalerTest, OnlyRootCanvasesAreScaled) {

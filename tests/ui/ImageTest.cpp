@@ -89,7 +89,10 @@ TEST_F(ImageTest, SetNativeSizeUsesTheSpriteRect) {
   img->SetNativeSize();
   EXPECT_EQ(img->rectTransform()->sizeDelta(), Vector2(5, 5));
 
-  auto* raw = SceneObject::Create("raw", canvas->transform(), true)->AddComponent<RawImage>();
+  // A graphic added to a plain object gives it a rect transform.
+  auto* raw = SceneObject::Create("raw", canvas->transform())->AddComponent<RawImage>();
+  ASSERT_NE(raw->rectTransform(), nullptr);
+  EXPECT_EQ(raw->transform()->parent(), canvas->transform());
   raw->texture = texture.get();
   raw->uvRect = {0, 0, 0.5f, 0.25f};
   raw->SetNativeSize();
@@ -105,10 +108,8 @@ TEST_F(ImageTest, LinearFillsCropTheDrawnRectFromTheirOrigin) {
     int origin;
     Rect rect;
   } cases[] = {
-      {FillMethod::Horizontal, 0, {0, 0, 50, 100}},
-      {FillMethod::Horizontal, 1, {150, 0, 50, 100}},
-      {FillMethod::Vertical, 0, {0, 0, 200, 25}},
-      {FillMethod::Vertical, 1, {0, 75, 200, 25}},
+      {FillMethod::Horizontal, 0, {0, 0, 50, 100}}, {FillMethod::Horizontal, 1, {150, 0, 50, 100}},
+      {FillMethod::Vertical, 0, {0, 0, 200, 25}},   {FillMethod::Vertical, 1, {0, 75, 200, 25}},
       {FillMethod::Radial360, 0, {0, 0, 200, 100}},
   };
   for (const Case& c : cases) {

@@ -65,7 +65,8 @@ TEST_F(UiDrawOrderTest, CanvasesDrawByOrderThenHierarchyAfterTheWorld) {
 TEST_F(UiDrawOrderTest, GroupAlphaMultipliesDownTheHierarchy) {
   nlohmann::json node = {
       {"name", "Root"},
-      {"components", {{{"component", "RectTransform"}}, {{"component", "Canvas"}}, {{"component", "CanvasGroup"}, {"alpha", 0.5}}}},
+      {"components",
+       {{{"component", "RectTransform"}}, {{"component", "Canvas"}}, {{"component", "CanvasGroup"}, {"alpha", 0.5}}}},
       {"children",
        {{{"name", "Panel"},
          {"components", {{{"component", "RectTransform"}}, {{"component", "CanvasGroup"}, {"alpha", 0.5}}}},
@@ -80,7 +81,10 @@ TEST_F(UiDrawOrderTest, GroupAlphaMultipliesDownTheHierarchy) {
               {{"component", "CanvasGroup"}, {"alpha", 0.5}, {"ignoreParentGroups", true}},
               {{"component", "Image"}}}}}}}},
         {{"name", "Faded"},
-         {"components", {{{"component", "RectTransform"}}, {{"component", "CanvasGroup"}, {"alpha", 4}}, {{"component", "Image"}}}}}}}};
+         {"components",
+          {{{"component", "RectTransform"}},
+           {{"component", "CanvasGroup"}, {"alpha", 4}},
+           {{"component", "Image"}}}}}}}};
   SceneObject* root = InstantiateTemplate(node);
   ASSERT_NE(root, nullptr);
   Step();
