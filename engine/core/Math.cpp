@@ -75,6 +75,18 @@ Matrix4x4 Matrix4x4::InverseAffine() const {
   return out;
 }
 
+Rect BoundsXY(const Vector3* points, int n) {
+  if (n <= 0) return {};
+  float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+  for (int i = 1; i < n; ++i) {
+    minX = std::fmin(minX, points[i].x);
+    maxX = std::fmax(maxX, points[i].x);
+    minY = std::fmin(minY, points[i].y);
+    maxY = std::fmax(maxY, points[i].y);
+  }
+  return {minX, minY, maxX - minX, maxY - minY};
+}
+
 std::ostream& operator<<(std::ostream& os, Vector2 v) { return os << "(" << v.x << ", " << v.y << ")"; }
 std::ostream& operator<<(std::ostream& os, Vector3 v) {
   return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";

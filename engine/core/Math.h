@@ -124,6 +124,9 @@ struct Plane {
   }
 };
 
+// The axis-aligned rectangle around the x and y of `n` points.
+Rect BoundsXY(const Vector3* points, int n);
+
 std::ostream& operator<<(std::ostream& os, Vector2 v);
 std::ostream& operator<<(std::ostream& os, Vector3 v);
 

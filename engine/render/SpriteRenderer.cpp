@@ -19,14 +19,7 @@ Rect SpriteRenderer::bounds() const {
   const Vector3 corners[4] = {m.MultiplyPoint({lo.x, lo.y, 0}), m.MultiplyPoint({lo.x + size.x, lo.y, 0}),
                               m.MultiplyPoint({lo.x, lo.y + size.y, 0}),
                               m.MultiplyPoint({lo.x + size.x, lo.y + size.y, 0})};
-  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-  for (const Vector3& c : corners) {
-    minX = std::min(minX, c.x);
-    maxX = std::max(maxX, c.x);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
-  }
-  return {minX, minY, maxX - minX, maxY - minY};
+  return BoundsXY(corners, 4);
 }
 
 bool SpriteRenderer::BuildDraw(DrawItem& out) const {

@@ -44,14 +44,7 @@ bool Graphic::BuildDraw(DrawItem& out, const Canvas& canvas) const {
   out.space = mode == RenderMode::WorldSpace ? DrawSpace::World : DrawSpace::Screen;
   if (mode == RenderMode::ScreenSpaceCamera && cam)
     for (Vector3& c : corners) c = cam->WorldToScreenPoint(c);
-  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-  for (const Vector3& c : corners) {
-    minX = std::min(minX, c.x);
-    maxX = std::max(maxX, c.x);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
-  }
-  out.rect = {minX, minY, maxX - minX, maxY - minY};
+  out.rect = BoundsXY(corners, 4);
   return true;
 }
 

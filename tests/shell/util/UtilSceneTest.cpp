@@ -2,7 +2,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "shell/util/Util.h"
-#include "tests/util/UtilFixture.h"
+#include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {
 

@@ -7,7 +7,7 @@
 #include "engine/device/Reachability.h"
 #include "shell/core/AppConst.h"
 #include "shell/ui/UIDebug.h"
-#include "tests/util/UtilFixture.h"
+#include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {
 namespace {

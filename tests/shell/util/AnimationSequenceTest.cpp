@@ -1,7 +1,7 @@
 #include "shell/util/AnimationSequence.h"
 
 #include "engine/core/Template.h"
-#include "tests/util/UtilFixture.h"
+#include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {
 namespace {

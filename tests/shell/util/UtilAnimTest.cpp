@@ -1,7 +1,7 @@
 #include "engine/anim/Armature.h"
 #include "engine/anim/ArmatureFactory.h"
 #include "shell/util/Util.h"
-#include "tests/util/UtilFixture.h"
+#include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {
 namespace {

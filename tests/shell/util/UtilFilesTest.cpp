@@ -5,7 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "shell/util/Util.h"
-#include "tests/util/UtilFixture.h"
+#include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {
 namespace {
