@@ -1,6 +1,7 @@
 #pragma once
 // The engine instance: owns every scene object and runs the frame.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,8 +117,9 @@ class Engine {
   EngineOptions mOptions;
   TimeState mTime;
   std::unique_ptr<PrefsStore> mPrefs;
-  std::vector<Hook> mHooks[static_cast<int>(FramePhase::Count)];
-  std::vector<Hook> mPostFrame;
+  // Deques: a running hook may add hooks without moving the one that runs.
+  std::deque<Hook> mHooks[static_cast<int>(FramePhase::Count)];
+  std::deque<Hook> mPostFrame;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;
   std::vector<std::type_index> mSystemOrder;
   std::vector<std::unique_ptr<SceneObject>> mObjects;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
+#include "shell/native/SDKAdapter.h"
 
 namespace skiff::shell {
 
@@ -19,6 +20,7 @@ void Main::OnStart() {
   AppConst::AppID = Application::identifier();
   Screen::setSleepTimeout(static_cast<int>(SleepTimeout::NeverSleep));
   Application::setTargetFrameRate(AppConst::GameFrameRate);
+  SDKAdapter::GetInstance()->SetTDEvent("launch_game");
   app->Startup(gameObject());
 }
 

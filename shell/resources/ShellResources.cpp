@@ -9,6 +9,7 @@
 #include "shell/core/Manager.h"
 #include "shell/core/PreloadView.h"
 #include "shell/native/NetworkManager.h"
+#include "shell/native/SDKAdapter.h"
 #include "shell/native/TimerManager.h"
 #include "shell/screen/LangManager.h"
 #include "shell/screen/LayerManager.h"
@@ -46,6 +47,7 @@ void RegisterShellTypes() {
   LuaManager::StaticType();
   TimerManager::StaticType();
   NetworkManager::StaticType();
+  SDKAdapter::StaticType();
   ThreadManager::StaticType();
   GameManager::StaticType();
   RegisterUtilTypes();

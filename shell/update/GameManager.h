@@ -1,14 +1,68 @@
 #pragma once
+// The update pipeline: shipped settings, server configuration, the shipped
+// package, manifest comparison and downloads, completion.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/task/Task.h"
 #include "shell/core/Manager.h"
+#include "shell/core/PreloadViewData.h"
+#include "shell/update/VersionManifest.h"
 
 namespace skiff::shell {
 
-// The update pipeline's manager. The pipeline itself is not built yet; for
-// now its creation keeps the main object across scene loads.
+class SDKAdapter;
+
 class GameManager : public Manager {
   SKIFF_OBJECT(GameManager)
  public:
+  static const std::array<std::string, 13> LANG;
+
+  // The attributes of the last "setting" element of Setting.xml.
+  struct Setting {
+    std::string version, server, appid, channel;
+    int build = 0;
+  };
+  // False, with `error` set, for malformed XML or a missing or non-numeric
+  // "build".
+  static bool ParseSetting(std::string_view xml, Setting& out, std::string& error);
+
   void OnCreate() override;
+  void OnDestroy() override;
+
+  // Adds the entries of a manifest text; a repeated name is logged and keeps
+  // its first entry.
+  static void DecodeVersionFile(std::string_view content, VersionManifest& manifest);
+  // True for script bundles of the other architecture.
+  static bool FilterAssetBundle(const std::string& name);
+  // Fills `files` with the game files to download and flags every bundle
+  // that must be read from the cache.
+  static void CompareVersionFile(const VersionManifest& local, const VersionManifest& assets,
+                                 const VersionManifest& remote, std::vector<std::string>& files);
+  static void CompareDataVersionFile(const VersionManifest& local, const VersionManifest& remote,
+                                     std::vector<std::string>& files);
+
+  Task LoadSetting();
+  Task LoadConfig();
+  Task ExtractFile();
+  Task CheckVersion();
+  const PreloadViewData& viewData() const { return mViewData; }
+
+ private:
+  void UpdateView(const std::string& label, float progress);
+  void UpdateComplete();
+  // Downloads `names` one at a time into the cache, verified
+  // against `remote`, retrying a failed file every 2 s.
+  Task DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote, const std::string& baseUri,
+                     const std::string& label, const std::string& failLabel, uint64_t& done, uint64_t total);
+  // The names of `remote` that pass `wanted` and are not current in the
+  // cache (by the local manifest, else by digest), in manifest order.
+  static std::vector<std::string> StaleNames(const VersionManifest& local, const VersionManifest& remote,
+                                      const std::vector<std::string>& wanted);
+
+  PreloadViewData mViewData;
+  ObjectRef<SDKAdapter> mAdapter;
 };
 
 }  // namespace skiff::shell

@@ -170,11 +170,15 @@ void Util::SetMemoryHooks(std::function<void()> collectGarbage, std::function<vo
   memoryHooks() = {std::move(collectGarbage), std::move(unloadUnused)};
 }
 
+void Util::CollectGarbage() {
+  auto collect = memoryHooks().collectGarbage;  // a copy: the hook may replace the hooks
+  if (collect) collect();
+}
+
 void Util::ClearMemory() {
-  // Copies: a hook may replace the hooks.
-  MemoryHooks h = memoryHooks();
-  if (h.collectGarbage) h.collectGarbage();
-  if (h.unloadUnused) h.unloadUnused();
+  CollectGarbage();
+  auto unload = memoryHooks().unloadUnused;
+  if (unload) unload();
 }
 
 bool Util::NetAvailable() { return Reachability::internetReachability() != NetworkReachability::NotReachable; }

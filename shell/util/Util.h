@@ -151,6 +151,8 @@ class Util {
   // the hooks the script host and the asset manager install.
   static void SetMemoryHooks(std::function<void()> collectGarbage, std::function<void()> unloadUnused);
   static void ClearMemory();
+  // The full garbage collection alone.
+  static void CollectGarbage();
   static bool NetAvailable();
   static bool IsWifi();
   static void PlayMovie(const std::string& name);

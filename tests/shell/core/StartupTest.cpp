@@ -53,7 +53,10 @@ TEST_F(StartupTest, SplashHoldsTwoAndAHalfSecondsThenPreloads) {
 TEST_F(StartupTest, WithoutSplashPreloadFollowsInTheSameCall) {
   AppConst::IsShowSplash = false;
   Step(1);
-  EXPECT_EQ(mConsole->texts(), (std::vector<std::string>{"Facade Startup.", "App Splash...", "App Preload..."}));
+  auto lines = mConsole->texts();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"Facade Startup.", "App Splash...", "App Preload..."}));
   EXPECT_EQ(SplashObjects(), 0);
 }
 

@@ -1,0 +1,176 @@
+// skiff-serve: serves a folder over HTTP while developing a game (update
+// manifests, bundles, config), with optional latency and failures.
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <httplib.h>
+
+#include "engine/core/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ContentType(const fs::path& file) {
+  static const std::pair<const char*, const char*> TYPES[] = {
+      {".html", "text/html"},        {".htm", "text/html"},           {".txt", "text/plain"},
+      {".lua", "text/plain"},        {".xml", "application/xml"},     {".json", "application/json"},
+      {".js", "text/javascript"},    {".css", "text/css"},            {".png", "image/png"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},         {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".svg", "image/svg+xml"},       {".wav", "audio/wav"},
+      {".ogg", "audio/ogg"},         {".mp3", "audio/mpeg"},          {".mp4", "video/mp4"},
+      {".zip", "application/zip"},
+  };
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [e, type] : TYPES)
+    if (ext == e) return type;
+  return "application/octet-stream";
+}
+
+// The file a request path names, or nothing when it is outside `root` (by
+// name or through a link) or not a regular file.
+std::optional<fs::path> Locate(const fs::path& root, const std::string& path) {
+  if (path.size() < 2 || path[0] != '/') return std::nullopt;
+  auto file = skiff::files::ResolveInside(root, std::string_view(path).substr(1));
+  std::error_code ec;
+  if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;
+  const fs::path real = fs::canonical(*file, ec);
+  if (ec) return std::nullopt;
+  auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  if (r != root.end()) return std::nullopt;
+  return real;
+}
+
+void ServeFile(const fs::path& file, httplib::Response& res) {
+  std::error_code ec;
+  const auto size = static_cast<size_t>(fs::file_size(file, ec));
+  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+  if (ec || !*in) {
+    res.status = 500;
+    res.set_content("cannot read the file", "text/plain");
+    return;
+  }
+  // Streamed, so large bundles do not sit in memory.
+  res.set_content_provider(size, ContentType(file), [in](size_t offset, size_t length, httplib::DataSink& sink) {
+    char buffer[64 * 1024];
+    in->seekg(static_cast<std::streamoff>(offset));
+    in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+    const auto got = static_cast<size_t>(in->gcount());
+    return got > 0 && sink.write(buffer, got);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"skiff-serve: serves a folder over HTTP for development"};
+  std::string rootArg, host = "127.0.0.1";
+  int port = 8080, latencyMs = 0, failEvery = 0;
+  bool quiet = false;
+  cli.add_option("ROOT", rootArg, "Folder to serve")->required()->check(CLI::ExistingDirectory);
+  cli.add_option("--host", host, "Address to listen on")->capture_default_str();
+  cli.add_option("--port", port, "Port to listen on (0: pick a free one)")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  cli.add_option("--latency-ms", latencyMs, "Wait this long before answering each request")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--fail-every", failEvery, "Answer 500 to every N-th request (0: never)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--quiet", quiet, "Print no line per request");
+  CLI11_PARSE(cli, argc, argv);
+
+  std::error_code ec;
+  const fs::path root = fs::canonical(rootArg, ec);
+  if (ec) {
+    std::fprintf(stderr, "skiff-serve: cannot open %s: %s\n", rootArg.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  // Blocked before any thread starts, so only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::mutex out;
+  std::atomic<uint64_t> served{0};
+  httplib::Server server;
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
+  // Short, so idle kept-alive clients let the workers go soon after a stop.
+  server.set_keep_alive_timeout(1);
+  server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    const uint64_t n = ++served;
+    if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
+    if (failEvery > 0 && n % static_cast<uint64_t>(failEvery) == 0) {
+      res.status = 500;
+      res.set_content("injected failure", "text/plain");
+      return;
+    }
+    // req.path is decoded and carries no query string.
+    if (auto file = Locate(root, req.path)) {
+      ServeFile(*file, res);
+    } else {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+    }
+  });
+  if (!quiet) {
+    server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
+      std::lock_guard guard(out);
+      std::printf("%s %s %d\n", req.method.c_str(), req.target.c_str(), res.status);
+      std::fflush(stdout);
+    });
+  }
+
+  if (port == 0) {
+    port = server.bind_to_any_port(host);
+  } else if (!server.bind_to_port(host, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::fprintf(stderr, "skiff-serve: cannot listen on %s\n", host.c_str());
+    return 1;
+  }
+  std::atomic<bool> finished{false};
+  std::thread listener([&] {
+    server.listen_after_bind();
+    finished = true;
+  });
+  // stop() only takes effect once the accept loop runs.
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  {
+    std::lock_guard guard(out);
+    std::printf("skiff-serve: serving %s on http://%s:%d\n", rootArg.c_str(), host.c_str(), port);
+    std::fflush(stdout);
+  }
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.stop();
+  // Workers finish their connections first; a slow client must not keep
+  // the program from exiting.
+  for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!finished) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  listener.join();
+  return 0;
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# bench/run.sh [a|b|c|all]: Skiff's update pipeline against standard tools.
+#   a  hashing the cache (bench_hash vs md5sum)
+#   b  unpacking the shipped package (bench_unzip vs bsdtar)
+#   c  downloading an update (skiff vs one curl process; skiff-serve, nginx)
+# Each benchmark prints both medians and peer time / skiff time (>= 1.0:
+# skiff as fast or faster).
+#
+# Environment:
+#   BUILD   build folder with the programs (default build/bench; configured
+#           with the "bench" preset when missing)
+#   RUNS    measured runs per command (default 5; one warm-up run before)
+#   PIN     CPU list for taskset, e.g. "0,1": both sides of a and b run on
+#           those cores only
+#   WORK    data folder (default bench/work, git-ignored; reused when present)
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(dirname "$HERE")"
+BUILD="${BUILD:-$ROOT/build/bench}"
+RUNS="${RUNS:-5}"
+PIN="${PIN:-}"
+WORK="${WORK:-$HERE/work}"
+WHICH="${1:-all}"
+
+case "$WHICH" in a | b | c | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|all]" >&2
+  exit 2
+  ;;
+esac
+for tool in hyperfine python3 md5sum bsdtar curl taskset; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
+done
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake --preset bench
+  BUILD="$ROOT/build/bench"
+fi
+cmake --build "$BUILD" --target bench_hash bench_unzip skiff skiff-serve >/dev/null
+BIN_HASH="$BUILD/bench/bench_hash"
+BIN_UNZIP="$BUILD/bench/bench_unzip"
+BIN_SKIFF="$BUILD/apps/skiff/skiff"
+BIN_SERVE="$BUILD/apps/skiff-serve/skiff-serve"
+mkdir -p "$WORK"
+
+PINNED=""
+LABEL=""
+if [ -n "$PIN" ]; then
+  PINNED="taskset -c $PIN "
+  LABEL=" [cores $PIN]"
+fi
+
+# report NAME JSON PEER GOAL: the medians of the two commands of a run
+# (skiff first), peer / skiff and the goal.
+report() {
+  python3 - "$@" <<'EOF'
+import json, sys
+name, path, peer, goal = sys.argv[1:5]
+count = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+r = json.load(open(path))["results"]
+skiff, other = r[0]["median"], r[1]["median"]
+ratio = other / skiff
+line = f"{name}: skiff {skiff:.3f} s, {peer} {other:.3f} s (medians)"
+if count:
+    line += f"; {count / skiff:.0f} vs {count / other:.0f} files/s"
+line += f"; {peer}/skiff = {ratio:.2f} (goal >= {goal}: {'met' if ratio >= float(goal) else 'MISSED'})"
+print(line)
+EOF
+}
+
+bench_a() {
+  local dir="$WORK/a"
+  [ -f "$dir/.done" ] || { rm -rf "$dir"; python3 "$HERE/gen_cache.py" "$dir" && touch "$dir/.done"; }
+  local check
+  check="$($BIN_HASH "$dir/cache/1.0" "$dir/xversion.txt")"
+  [ "${check%% *}" = 0 ] || { echo "run.sh: bench_hash found stale files: $check" >&2; exit 1; }
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" \
+    -n "bench_hash" "${PINNED}$BIN_HASH $dir/cache/1.0 $dir/xversion.txt" \
+    -n "md5sum" "cd $dir/cache/1.0 && ${PINNED}xargs -0 -a $dir/files.list md5sum" >"$dir/hyperfine.txt"
+  report "a hash 2000 files, 1 GiB$LABEL" "$dir/result.json" md5sum 1.0
+}
+
+bench_b() {
+  local dir="$WORK/b"
+  [ -f "$dir/package.zip" ] || python3 "$HERE/gen_zip.py" "$dir/package.zip"
+  "$BIN_UNZIP" "$dir/package.zip" "$dir/check"
+  local files
+  files="$(find "$dir/check" -type f | wc -l)"
+  rm -rf "$dir/check"
+  [ "$files" = 3000 ] || { echo "run.sh: bench_unzip wrote $files files, not 3000" >&2; exit 1; }
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" --prepare "rm -rf $dir/out" \
+    -n "bench_unzip" "${PINNED}$BIN_UNZIP $dir/package.zip $dir/out" \
+    -n "bsdtar" "mkdir -p $dir/out && ${PINNED}bsdtar -xf $dir/package.zip -C $dir/out" >"$dir/hyperfine.txt"
+  rm -rf "$dir/out"
+  report "b unzip 3000 entries, 300 MiB$LABEL" "$dir/result.json" bsdtar 1.0
+}
+
+# update_pair TAG PORT: skiff's update and one curl process against the
+# server on PORT, both fetching the same 1000 files.
+update_pair() {
+  local tag="$1" port="$2" dir="$WORK/c"
+  sed "s/@PORT@/$port/" "$dir/server/cfg/1.0/config.txt.in" >"$dir/server/cfg/1.0/config.txt"
+  sed "s/@PORT@/$port/" "$dir/streaming/Setting.xml.in" >"$dir/streaming/Setting.xml"
+  {
+    echo "silent"
+    echo "fail"
+    echo "create-dirs"
+    while read -r name; do
+      echo "url = \"http://127.0.0.1:$port/res/android/$name\""
+      echo "output = \"$dir/curl-out/$name\""
+    done <"$dir/urls.txt"
+  } >"$dir/curl.cfg"
+  local skiffCmd="timeout 300 $BIN_SKIFF --headless --fixed-dt 0.0166667 --until 'App Startup...' --streaming-assets $dir/streaming --persistent-data $dir/persistent"
+  # One checked run of each first: every file arrives, intact.
+  rm -rf "$dir/persistent" "$dir/curl-out"
+  eval "$skiffCmd" >"$dir/skiff-$tag.log"
+  curl -K "$dir/curl.cfg"
+  local got
+  got="$(find "$dir/persistent/cache/1.0" -name '*.ab' -type f | wc -l)"
+  [ "$got" = 1000 ] || { echo "run.sh: skiff fetched $got files, not 1000 (see $dir/skiff-$tag.log)" >&2; exit 1; }
+  got="$(find "$dir/curl-out" -type f | wc -l)"
+  [ "$got" = 1000 ] || { echo "run.sh: curl fetched $got files, not 1000" >&2; exit 1; }
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result-$tag.json" \
+    --prepare "rm -rf $dir/persistent $dir/curl-out" \
+    -n "skiff" "$skiffCmd" \
+    -n "curl" "curl -K $dir/curl.cfg" >"$dir/hyperfine-$tag.txt"
+  rm -rf "$dir/persistent" "$dir/curl-out"
+  report "c update 1000 files via $tag" "$dir/result-$tag.json" curl 0.8 1000
+}
+
+SERVER_PID=""
+stop_server() {
+  if [ -n "$SERVER_PID" ]; then
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+    SERVER_PID=""
+  fi
+}
+trap stop_server EXIT
+
+bench_c() {
+  local dir="$WORK/c"
+  [ -f "$dir/urls.txt" ] || python3 "$HERE/gen_update.py" "$dir"
+
+  coproc SERVE { exec "$BIN_SERVE" "$dir/server" --port 0 --quiet; }
+  SERVER_PID="$SERVE_PID"
+  local ready port
+  read -r -t 10 ready <&"${SERVE[0]}" || { echo "run.sh: skiff-serve did not start" >&2; exit 1; }
+  port="${ready##*:}"
+  update_pair skiff-serve "$port"
+  stop_server
+
+  if command -v nginx >/dev/null; then
+    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+    mkdir -p "$dir/nginx/logs"
+    cat >"$dir/nginx/nginx.conf" <<EOF
+daemon off;
+master_process off;
+worker_processes 1;
+error_log $dir/nginx/logs/error.log warn;
+pid $dir/nginx/nginx.pid;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path $dir/nginx/tmp;
+  proxy_temp_path $dir/nginx/tmp;
+  fastcgi_temp_path $dir/nginx/tmp;
+  uwsgi_temp_path $dir/nginx/tmp;
+  scgi_temp_path $dir/nginx/tmp;
+  sendfile on;
+  keepalive_requests 10000;
+  server {
+    listen 127.0.0.1:$port;
+    root $dir/server;
+  }
+}
+EOF
+    nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/logs/error.log" &
+    SERVER_PID=$!
+    for _ in $(seq 100); do
+      curl -s -o /dev/null "http://127.0.0.1:$port/res/data/xversion.txt" && break
+      sleep 0.1
+    done
+    update_pair nginx "$port"
+    stop_server
+  else
+    echo "c update via nginx: skipped, nginx is not installed"
+  fi
+}
+
+case "$WHICH" in
+  a) bench_a ;;
+  b) bench_b ;;
+  c) bench_c ;;
+  all) bench_a; bench_b; bench_c ;;
+esac

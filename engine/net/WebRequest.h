@@ -1,0 +1,88 @@
+#pragma once
+// One HTTP(S) transfer run by the engine's WebRequestSystem on the main
+// thread: polled once per frame, never blocking. Keep the shared_ptr and
+// wait with `co_await *req` or by checking isDone() each frame.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace skiff {
+
+class WebRequestSystem;
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+ public:
+  // The body is kept in memory (text()).
+  static std::shared_ptr<WebRequest> Get(std::string url);
+  // The body goes into `path` as it arrives; the file (and missing parent
+  // folders) is created at the first byte of a successful response, or at
+  // the end when the body is empty. A failed transfer leaves what arrived.
+  // An error response's body (status >= 400) stays in text() instead.
+  static std::shared_ptr<WebRequest> GetToFile(std::string url, std::string path);
+  // application/x-www-form-urlencoded; names and values are escaped.
+  static std::shared_ptr<WebRequest> PostForm(std::string url, std::vector<std::pair<std::string, std::string>> fields);
+
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // Starts the transfer on the current engine; no-op once sent (or aborted).
+  void Send();
+  // Stops it; it then reads done with error "aborted". No-op once done.
+  void Abort();
+
+  bool isDone() const { return mDone; }
+  // A network failure, or a final HTTP status >= 400.
+  bool isError() const { return !mError.empty(); }
+  long responseCode() const { return mResponseCode; }
+  // The final status line ("HTTP/1.1 404 Not Found") for HTTP errors, the
+  // transfer library's message for network failures; empty on success.
+  const std::string& error() const { return mError; }
+  const std::string& text() const { return mText; }
+  uint64_t downloadedBytes() const { return mDownloaded; }
+  const std::string& url() const { return mUrl; }
+  const std::string& filePath() const { return mFilePath; }
+  bool sent() const { return mSent; }
+
+  // "a=1&b=x%20y": names and values percent-escaped except A-Z a-z 0-9 - . _ ~
+  static std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
+
+ private:
+  friend class WebRequestSystem;
+  enum class Kind { Memory, File, Post };
+  WebRequest(Kind kind, std::string url);
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  size_t Receive(const char* data, size_t n);
+  bool OpenFile();
+  // Called by the system when curl reports the transfer over.
+  void Complete(int curlCode);
+  // Ends the request with `error` without asking curl; detaches from the system.
+  void Fail(std::string error);
+  void ReleaseHandle();
+
+  Kind mKind;
+  std::string mUrl;
+  std::string mFilePath;
+  std::string mPostBody;
+  std::string mText;
+  std::string mError;
+  std::string mStatusLine;
+  std::string mWriteError;
+  long mResponseCode = 0;
+  uint64_t mDownloaded = 0;
+  bool mSent = false;
+  bool mDone = false;
+  bool mErrorBody = false;  // the body being received belongs to a status >= 400
+  std::FILE* mFile = nullptr;
+  void* mEasy = nullptr;     // CURL*
+  void* mHeaders = nullptr;  // curl_slist*
+  WebRequestSystem* mSystem = nullptr;  // while in flight
+  char mCurlError[256] = {};
+};
+
+}  // namespace skiff

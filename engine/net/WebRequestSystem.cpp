@@ -1,0 +1,85 @@
+#include "engine/net/WebRequestSystem.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "engine/core/Console.h"
+#include "engine/net/WebRequest.h"
+
+namespace skiff {
+
+namespace {
+void InitCurlOnce() {
+  // Process-wide and never undone: other engines (and threads) may still use it.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Console::Error("web requests: curl_global_init failed");
+  });
+}
+}  // namespace
+
+WebRequestSystem::WebRequestSystem(Engine& engine) {
+  InitCurlOnce();
+  mMulti = curl_multi_init();
+  if (!mMulti) Console::Error("web requests: cannot create the transfer set");
+  engine.AddHook(FramePhase::AfterUpdate, [this] { Poll(); });
+}
+
+WebRequestSystem::~WebRequestSystem() {
+  auto active = std::move(mActive);
+  mActive.clear();
+  for (auto& [easy, request] : active) {
+    curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+    request->mSystem = nullptr;
+    request->Fail("aborted");
+  }
+  if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+}
+
+WebRequestSystem* WebRequestSystem::Get() {
+  Engine* engine = Engine::Current();
+  return engine ? &engine->System<WebRequestSystem>() : nullptr;
+}
+
+bool WebRequestSystem::Add(std::shared_ptr<WebRequest> request) {
+  if (!mMulti || !request->mEasy) return false;
+  if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy)) != CURLM_OK)
+    return false;
+  request->mSystem = this;
+  mActive.emplace(request->mEasy, std::move(request));
+  return true;
+}
+
+void WebRequestSystem::Remove(WebRequest& request) {
+  if (request.mSystem != this) return;
+  request.mSystem = nullptr;
+  curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request.mEasy));
+  mActive.erase(request.mEasy);
+}
+
+void WebRequestSystem::Poll() {
+  if (mActive.empty() || mPolling) return;
+  mPolling = true;
+  auto* multi = static_cast<CURLM*>(mMulti);
+  int running = 0;
+  CURLMcode rc = curl_multi_perform(multi, &running);
+  if (rc != CURLM_OK) Console::Error(std::string("web requests: ") + curl_multi_strerror(rc));
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message dies with the handle's removal: copy it first.
+    CURL* easy = msg->easy_handle;
+    const CURLcode result = msg->data.result;
+    curl_multi_remove_handle(multi, easy);
+    auto it = mActive.find(easy);
+    if (it == mActive.end()) continue;
+    std::shared_ptr<WebRequest> request = std::move(it->second);
+    mActive.erase(it);
+    request->mSystem = nullptr;
+    request->Complete(result);
+  }
+  mPolling = false;
+}
+
+}  // namespace skiff

@@ -1,0 +1,42 @@
+#pragma once
+// The engine's transfers: one curl multi handle, so connections to a host
+// are kept and reused across requests, advanced once per frame after Update
+// without blocking.
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+
+namespace skiff {
+
+class WebRequest;
+
+class WebRequestSystem : public EngineSystem {
+ public:
+  explicit WebRequestSystem(Engine& engine);
+  // Ends every transfer still running (each reads "aborted").
+  ~WebRequestSystem() override;
+  WebRequestSystem(const WebRequestSystem&) = delete;
+  WebRequestSystem& operator=(const WebRequestSystem&) = delete;
+
+  // The current engine's system (created on first use); null without an engine.
+  static WebRequestSystem* Get();
+
+  size_t activeCount() const { return mActive.size(); }
+  // One non-blocking pass: moves data, then completes finished transfers.
+  void Poll();
+
+ private:
+  friend class WebRequest;
+  bool Add(std::shared_ptr<WebRequest> request);
+  // Takes the request's easy handle out of the multi handle and drops the
+  // system's reference (the caller keeps the request alive meanwhile).
+  void Remove(WebRequest& request);
+
+  void* mMulti = nullptr;  // CURLM*
+  std::unordered_map<void*, std::shared_ptr<WebRequest>> mActive;  // by CURL*
+  bool mPolling = false;
+};
+
+}  // namespace skiff

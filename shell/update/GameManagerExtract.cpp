@@ -1,0 +1,88 @@
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Files.h"
+#include "engine/core/Prefs.h"
+#include "engine/net/WebRequest.h"
+#include "shell/core/AppConst.h"
+#include "shell/core/AppFacade.h"
+#include "shell/core/NotiConst.h"
+#include "shell/update/GameManager.h"
+#include "shell/update/ThreadEvent.h"
+#include "shell/update/ThreadManager.h"
+#include "shell/util/Util.h"
+
+namespace skiff::shell {
+namespace {
+// Shared between the task and the worker's callback: plain values only.
+struct ExtractState {
+  std::atomic<float> progress{0};
+  std::atomic<bool> isFinish{false};
+  std::mutex lock;
+  std::string error;  // set before isFinish when the package could not be unpacked
+};
+}  // namespace
+
+Task GameManager::ExtractFile() {
+  if (Prefs::GetString("Version", "") != AppConst::AppVersion) {
+    const std::string path = AppConst::ABZipPath();
+    Util::Log("Extract zip file: " + path);
+    UpdateView(LANG[2], 0);
+    std::shared_ptr<std::string> bytes;
+    if (path.find("://") != std::string::npos) {
+      auto req = WebRequest::Get(path);
+      req->Send();
+      co_await *req;
+      if (req->isError()) Util::LogError("Failed to load ab.zip file: " + path + "\n" + req->error());
+      else bytes = std::make_shared<std::string>(req->text());
+    } else if (auto read = files::ReadAll(path)) {
+      bytes = std::make_shared<std::string>(std::move(*read));
+    }
+    ThreadManager* worker = AppFacade::Instance()->GetManager<ThreadManager>();
+    if (bytes && worker) {
+      auto state = std::make_shared<ExtractState>();
+      ThreadEvent ev;
+      ev.Key = NotiConst::EXTRACT_FILE;
+      ev.evParams = {std::shared_ptr<const std::string>(bytes), AppConst::CachePath()};
+      worker->AddEvent(std::move(ev), [state](const NotiData& data) {
+        if (data.evName == NotiConst::EXTRACT_UPDATE) {
+          if (const float* f = std::any_cast<float>(&data.evParam)) state->progress = *f;
+        } else if (data.evName == NotiConst::EXTRACT_FINISH) {
+          if (const auto* e = std::any_cast<std::string>(&data.evParam)) {
+            std::lock_guard guard(state->lock);
+            state->error = *e;
+          }
+          state->isFinish = true;
+        }
+      });
+      bytes.reset();  // the job holds the bytes now
+      for (;;) {
+        if (state->isFinish) {
+          std::string error;
+          {
+            std::lock_guard guard(state->lock);
+            error = state->error;
+          }
+          Prefs::SetString("Version", AppConst::AppVersion);
+          if (error.empty()) {
+            Util::Log("Extract zip file finish.");
+            UpdateView(LANG[3], 1);
+          } else {
+            // A damaged package will not get better: go on as without one.
+            Util::LogError("Failed to extract ab.zip file: " + path + "\n" + error);
+          }
+          break;
+        }
+        UpdateView(LANG[2], state->progress);
+        co_await EndOfFrame();
+      }
+    } else {
+      Util::Log("Zip file is not found.");
+      Prefs::SetString("Version", AppConst::AppVersion);
+    }
+  }
+  co_await CheckVersion();
+}
+
+}  // namespace skiff::shell

@@ -1,0 +1,280 @@
+#include <algorithm>
+#include <charconv>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "engine/core/Files.h"
+#include "engine/net/WebRequest.h"
+#include "shell/assets/AssetManager.h"
+#include "shell/core/AppConst.h"
+#include "shell/core/AppFacade.h"
+#include "shell/native/SDKAdapter.h"
+#include "shell/update/GameManager.h"
+#include "shell/util/Util.h"
+
+namespace skiff::shell {
+namespace fs = std::filesystem;
+
+namespace {
+std::string Url(const std::string& base, const std::string& name) {
+  return base + name + "?r=" + std::to_string(Util::GetTime());
+}
+
+// The name's place in the cache, or nothing (logged) when it would escape it.
+std::optional<fs::path> CacheTarget(const std::string& name) {
+  auto p = files::ResolveInside(AppConst::CachePath(), name);
+  if (!p) Util::LogWarning("Skipped unsafe manifest name: " + name);
+  return p;
+}
+
+void Decode(const fs::path& path, VersionManifest& m) {
+  if (auto text = files::ReadAll(path)) GameManager::DecodeVersionFile(*text, m);
+}
+
+struct Digest {
+  std::string value;
+  std::string error;
+};
+
+// MD5 of every path, several files at once; results in input order.
+std::vector<Digest> HashAll(const std::vector<std::string>& paths) {
+  std::vector<Digest> out(paths.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < paths.size();) {
+      try {
+        out[i].value = Util::MD5File(paths[i]);
+      } catch (const std::exception& e) {
+        out[i].error = e.what();
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  return out;
+}
+}  // namespace
+
+void GameManager::DecodeVersionFile(std::string_view content, VersionManifest& m) {
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(start, end - start);
+    start = end + 1;
+    // Fields at "|"; a CR before the LF stays part of the last field.
+    std::vector<std::string_view> f;
+    for (size_t pos = 0;;) {
+      size_t bar = line.find('|', pos);
+      f.push_back(line.substr(pos, bar == std::string_view::npos ? std::string_view::npos : bar - pos));
+      if (bar == std::string_view::npos) break;
+      pos = bar + 1;
+    }
+    if (f.size() < 2) continue;
+    std::string name(f[0]);
+    if (m.dict.count(name)) {
+      Util::Log("Same key name:" + name);
+      continue;
+    }
+    uint64_t size = 0;
+    if (f.size() > 2) {
+      std::string_view s = f[2];
+      while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+      std::from_chars(s.data(), s.data() + s.size(), size);
+    }
+    m.names.push_back(name);
+    m.dict.emplace(name, std::string(f[1]));
+    m.size.emplace(std::move(name), size);
+  }
+}
+
+bool GameManager::FilterAssetBundle(const std::string& name) {
+  if (!name.starts_with("lua") || name == "luaconfig.ab") return false;
+  return !name.starts_with(AppConst::Is32Bit() ? "lua32" : "lua64");
+}
+
+std::vector<std::string> GameManager::StaleNames(const VersionManifest& local, const VersionManifest& remote,
+                                                 const std::vector<std::string>& wanted) {
+  // Only cached files whose local entry differs are hashed, all at once;
+  // the decisions then follow the manifest's order.
+  std::vector<bool> exists(wanted.size());
+  std::vector<std::string> toHash;
+  std::vector<size_t> hashIndex(wanted.size(), SIZE_MAX);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const std::string& name = wanted[i];
+    fs::path target = *files::ResolveInside(AppConst::CachePath(), name);
+    std::error_code ec;
+    exists[i] = fs::exists(target, ec);
+    if (exists[i] && !local.Has(name, remote.dict.at(name))) {
+      hashIndex[i] = toHash.size();
+      toHash.push_back(target.string());
+    }
+  }
+  std::vector<Digest> digests = HashAll(toHash);
+  std::vector<std::string> stale;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const std::string& name = wanted[i];
+    if (!exists[i]) {
+      stale.push_back(name);
+      continue;
+    }
+    if (hashIndex[i] == SIZE_MAX) continue;  // the local manifest has it current
+    const Digest& d = digests[hashIndex[i]];
+    if (!d.error.empty()) {
+      // An unreadable cached file is fetched again.
+      Util::LogWarning(d.error);
+      stale.push_back(name);
+    } else if (d.value != remote.dict.at(name)) {
+      stale.push_back(name);
+    }
+  }
+  return stale;
+}
+
+void GameManager::CompareVersionFile(const VersionManifest& local, const VersionManifest& assets,
+                                     const VersionManifest& remote, std::vector<std::string>& files) {
+  AssetManager* assetManager = AppFacade::Instance()->GetManager<AssetManager>();
+  std::vector<std::string> wanted;
+  for (const std::string& name : remote.names) {
+    if (FilterAssetBundle(name)) continue;
+    if (assets.Has(name, remote.dict.at(name))) continue;  // the shipped copy is current
+    if (!CacheTarget(name)) continue;
+    if (assetManager) assetManager->AddAssetFlag(name);
+    wanted.push_back(name);
+  }
+  auto stale = StaleNames(local, remote, wanted);
+  files.insert(files.end(), stale.begin(), stale.end());
+}
+
+void GameManager::CompareDataVersionFile(const VersionManifest& local, const VersionManifest& remote,
+                                         std::vector<std::string>& files) {
+  std::vector<std::string> wanted;
+  for (const std::string& name : remote.names)
+    if (!FilterAssetBundle(name) && CacheTarget(name)) wanted.push_back(name);
+  auto stale = StaleNames(local, remote, wanted);
+  files.insert(files.end(), stale.begin(), stale.end());
+}
+
+Task GameManager::DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote,
+                                const std::string& baseUri, const std::string& label, const std::string& failLabel,
+                                uint64_t& done, uint64_t total) {
+  for (const std::string& name : names) {
+    const fs::path target = *files::ResolveInside(AppConst::CachePath(), name);
+    // Written beside the target and moved into place once verified, so an
+    // interrupted update never leaves a half file under the real name.
+    const fs::path partial = target.string() + ".download";
+    for (;;) {
+      const std::string url = Url(baseUri, name);
+      Util::Log("Update file: " + url);
+      auto req = WebRequest::GetToFile(url, partial.string());
+      req->Send();
+      for (;;) {
+        UpdateView(label, total ? static_cast<float>(done + req->downloadedBytes()) / static_cast<float>(total) : 1);
+        if (req->isDone()) break;
+        co_await NextFrame();
+      }
+      std::string error = req->isError() ? req->error() : "";
+      if (error.empty()) {
+        std::string digest;
+        try {
+          digest = Util::MD5File(partial.string());
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        if (error.empty() && digest != remote.dict.at(name))
+          error = "MD5 mismatch: expected " + remote.dict.at(name) + ", received " + digest;
+      }
+      std::error_code ec;
+      if (error.empty()) {
+        fs::rename(partial, target, ec);
+        if (ec) error = "cannot replace " + target.string() + ": " + ec.message();
+      }
+      if (error.empty()) {
+        done += req->downloadedBytes();
+        break;
+      }
+      Util::LogError("Failed to load '" + url + "'.\n" + error);
+      UpdateView(failLabel + name, 0);
+      fs::remove(partial, ec);
+      req.reset();
+      co_await Seconds(2);
+    }
+  }
+}
+
+Task GameManager::CheckVersion() {
+  // A manifest failure shows for 3 s, then the whole check runs again.
+  for (;;) {
+    UpdateView(LANG[4], 1);
+    const std::string cache = AppConst::CachePath();
+    VersionManifest local, shipped, remote, localData, remoteData;
+    std::error_code ec;
+    if (fs::exists(cache + AppConst::VerionName, ec)) Decode(cache + AppConst::VerionName, local);
+    else if (!fs::exists(cache, ec)) fs::create_directories(cache, ec);
+    if (SDKAdapter* adapter = mAdapter.get())
+      DecodeVersionFile(adapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), shipped);
+
+    const std::string gameUrl = Url(AppConst::AssetBundleURI(), AppConst::VerionName);
+    Util::Log("check game version: " + gameUrl);
+    auto gameReq = WebRequest::Get(gameUrl);
+    gameReq->Send();
+    co_await *gameReq;
+    if (gameReq->isError()) {
+      Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameReq->error());
+      UpdateView(LANG[5] + gameReq->error(), 0);
+      gameReq.reset();
+      co_await Seconds(3);
+      continue;
+    }
+    const std::string gameText = gameReq->text();
+    gameReq.reset();
+    DecodeVersionFile(gameText, remote);
+    std::vector<std::string> gameFiles, dataFiles;
+    CompareVersionFile(local, shipped, remote, gameFiles);
+    UpdateView(LANG[6], 1);
+
+    if (fs::exists(cache + AppConst::XVersionName, ec)) Decode(cache + AppConst::XVersionName, localData);
+    const std::string dataUrl = Url(AppConst::DataURI(), AppConst::XVersionName);
+    Util::Log("check data version: " + dataUrl);
+    auto dataReq = WebRequest::Get(dataUrl);
+    dataReq->Send();
+    co_await *dataReq;
+    if (dataReq->isError()) {
+      UpdateView(LANG[7] + dataReq->error(), 0);
+      Util::LogError("Failed to load data version file: " + dataUrl + "\n" + dataReq->error());
+      dataReq.reset();
+      co_await Seconds(3);
+      continue;
+    }
+    const std::string dataText = dataReq->text();
+    dataReq.reset();
+    DecodeVersionFile(dataText, remoteData);
+    CompareDataVersionFile(localData, remoteData, dataFiles);
+
+    if (gameFiles.empty() && dataFiles.empty()) {
+      UpdateComplete();
+      co_return;
+    }
+    uint64_t total = 0, done = 0;
+    for (const auto& n : gameFiles) total += remote.SizeOf(n);
+    for (const auto& n : dataFiles) total += remoteData.SizeOf(n);
+    Util::Log("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
+
+    std::string error;
+    co_await DownloadFiles(gameFiles, remote, AppConst::AssetBundleURI(), LANG[8], LANG[9], done, total);
+    if (!files::WriteAtomic(cache + AppConst::VerionName, gameText, &error))
+      Util::LogError("Cannot write the game manifest: " + error);
+    co_await DownloadFiles(dataFiles, remoteData, AppConst::DataURI(), LANG[10], LANG[11], done, total);
+    if (!files::WriteAtomic(cache + AppConst::XVersionName, dataText, &error))
+      Util::LogError("Cannot write the data manifest: " + error);
+    UpdateComplete();
+    co_return;
+  }
+}
+
+}  // namespace skiff::shell

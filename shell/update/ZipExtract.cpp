@@ -1,0 +1,360 @@
+// Unpacking. The stream form plans every entry on the calling thread, then
+// lets a few workers (each with its own archive handle over the same bytes)
+// write the files, while the calling thread reports progress and warnings
+// in archive order, so the outcome matches a one-by-one run.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "engine/core/Console.h"
+#include "engine/core/Files.h"
+#include "shell/update/Zip.h"
+
+namespace skiff::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Small copy buffers would mean a system call per chunk; writes are
+// gathered up to this size.
+constexpr size_t WRITE_CHUNK = size_t{256} * 1024;
+constexpr unsigned MAX_WORKERS = 8;
+// Below these, threads cost more than they save.
+constexpr size_t PARALLEL_MIN_FILES = 16;
+constexpr uint64_t PARALLEL_MIN_BYTES = 4ull << 20;
+
+struct ArchiveCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct EntryCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The archive is read in place: libzip keeps a pointer, not a copy.
+Archive OpenBuffer(std::string_view bytes) {
+  if (bytes.empty()) throw std::runtime_error("Cannot open zip archive: no data");
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+  if (!z) {
+    if (src) zip_source_free(src);
+    std::string msg = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    throw std::runtime_error("Cannot open zip archive: " + msg);
+  }
+  zip_error_fini(&err);
+  return Archive(z);
+}
+
+// "C:/x" is relative here but absolute where the package was made.
+bool HasDriveLetter(const std::string& name) {
+  return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
+
+std::string Slashed(const char* raw) {
+  std::string name = raw ? raw : "";
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+// Folders made so far; each is created once however many files it holds.
+class FolderCache {
+ public:
+  void Ensure(const fs::path& dir) {
+    std::lock_guard guard(mLock);
+    if (dir.empty() || mMade.count(dir.native())) return;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec && !fs::is_directory(dir))
+      throw std::runtime_error("Cannot create folder " + dir.string() + ": " + ec.message());
+    mMade.insert(dir.native());
+  }
+
+ private:
+  std::mutex mLock;
+  std::unordered_set<std::string> mMade;
+};
+
+void WriteAll(int fd, const char* data, size_t size, const fs::path& target) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Per-thread scratch: the copy buffer of the caller's size and the gathered
+// output.
+struct Scratch {
+  explicit Scratch(int buffSize) : copy(static_cast<size_t>(std::max(buffSize, 1))) { out.reserve(WRITE_CHUNK); }
+  std::vector<char> copy;
+  std::vector<char> out;
+};
+
+void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const fs::path& target, Scratch& s,
+                  FolderCache& folders) {
+  folders.Ensure(target.parent_path());
+  std::unique_ptr<zip_file_t, EntryCloser> f(zip_fopen_index(z, index, 0));
+  if (!f) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_strerror(z));
+  FdCloser fd{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (fd.fd < 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+  s.out.clear();
+  for (;;) {
+    zip_int64_t n = zip_fread(f.get(), s.copy.data(), s.copy.size());
+    if (n < 0) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_file_strerror(f.get()));
+    if (n == 0) break;
+    const auto len = static_cast<size_t>(n);
+    if (s.out.size() + len > WRITE_CHUNK) {
+      WriteAll(fd.fd, s.out.data(), s.out.size(), target);
+      s.out.clear();
+    }
+    if (len >= WRITE_CHUNK)
+      WriteAll(fd.fd, s.copy.data(), len, target);
+    else
+      s.out.insert(s.out.end(), s.copy.data(), s.copy.data() + len);
+  }
+  WriteAll(fd.fd, s.out.data(), s.out.size(), target);
+  const int fdNum = fd.fd;
+  fd.fd = -1;
+  if (::close(fdNum) != 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+}
+
+enum class Kind { Folder, File, Unsafe };
+
+struct PlannedEntry {
+  zip_uint64_t index = 0;
+  std::string name;
+  Kind kind = Kind::Folder;
+  fs::path target;
+  uint64_t end = 0;  // archive position after this entry, estimated
+};
+
+struct Plan {
+  std::vector<PlannedEntry> entries;  // up to the end mark
+  uint64_t length = 1;                // estimated archive length
+  size_t files = 0;
+  uint64_t bytes = 0;
+};
+
+Plan MakePlan(zip_t* z, const fs::path& base) {
+  Plan plan;
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  uint64_t pos = 0;
+  bool ended = false;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+      throw std::runtime_error("Cannot read entry #" + std::to_string(i) + " of zip archive: " + zip_strerror(z));
+    PlannedEntry e;
+    e.index = static_cast<zip_uint64_t>(i);
+    e.name = Slashed(st.name);
+    // Local header plus data: a close stand-in for the stream position.
+    pos += 30 + e.name.size() + st.comp_size;
+    e.end = pos;
+    if (ended) continue;
+    const bool isFile = !e.name.empty() && e.name.back() != '/';
+    if (isFile) {
+      if (st.comp_size == 0) {
+        ended = true;
+        continue;
+      }
+      std::optional<fs::path> target;
+      if (!HasDriveLetter(e.name)) target = files::ResolveInside(base, e.name);
+      if (target) {
+        e.kind = Kind::File;
+        e.target = std::move(*target);
+        ++plan.files;
+        plan.bytes += st.size;
+      } else {
+        e.kind = Kind::Unsafe;
+      }
+    }
+    plan.entries.push_back(std::move(e));
+  }
+  plan.length = std::max<uint64_t>(pos, 1);
+  return plan;
+}
+
+// Reports entry `i` (warning first when it was skipped) to the caller.
+void Report(const Plan& plan, size_t i, const std::function<void(float)>& action) {
+  const PlannedEntry& e = plan.entries[i];
+  if (e.kind == Kind::Unsafe) Console::Warning("Skipped unsafe entry: " + e.name);
+  if (action) action(static_cast<float>(static_cast<double>(e.end) / static_cast<double>(plan.length)));
+}
+
+void RunSerial(zip_t* z, const Plan& plan, const std::function<void(float)>& action, int buffSize) {
+  Scratch scratch(buffSize);
+  FolderCache folders;
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    const PlannedEntry& e = plan.entries[i];
+    if (e.kind == Kind::File) ExtractEntry(z, e.index, e.name, e.target, scratch, folders);
+    Report(plan, i, action);
+  }
+}
+
+// Workers take file entries in archive order; the caller waits for each in
+// turn. On a failure no new entries are taken; the caller still reports the
+// entries before the first failed one, then throws its error.
+void RunParallel(Archive first, std::string_view bytes, const Plan& plan, const std::function<void(float)>& action,
+                 int buffSize, unsigned workers) {
+  enum State : unsigned char { Pending, Done, Failed };
+  std::vector<size_t> jobs;
+  for (size_t i = 0; i < plan.entries.size(); ++i)
+    if (plan.entries[i].kind == Kind::File) jobs.push_back(i);
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<State> state(plan.entries.size(), Pending);
+  std::vector<std::string> errors(plan.entries.size());
+  size_t next = 0;
+  bool abort = false;
+  unsigned running = workers;
+  FolderCache folders;
+
+  // Opened here, one after another: opening reads the clock's time zone,
+  // which is best not raced.
+  std::vector<Archive> archives;
+  archives.push_back(std::move(first));
+  while (archives.size() < workers) archives.push_back(OpenBuffer(bytes));
+
+  auto work = [&](zip_t* z) {
+    Scratch scratch(buffSize);
+    for (;;) {
+      size_t i;
+      {
+        std::lock_guard guard(lock);
+        if (abort || next >= jobs.size()) break;
+        i = jobs[next++];
+      }
+      const PlannedEntry& e = plan.entries[i];
+      std::string error;
+      try {
+        ExtractEntry(z, e.index, e.name, e.target, scratch, folders);
+      } catch (const std::exception& ex) {
+        error = ex.what();
+      }
+      std::lock_guard guard(lock);
+      state[i] = error.empty() ? Done : Failed;
+      if (!error.empty()) {
+        errors[i] = std::move(error);
+        abort = true;
+      }
+      changed.notify_all();
+    }
+    std::lock_guard guard(lock);
+    --running;
+    changed.notify_all();
+  };
+
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  auto joinAll = [&] {
+    {
+      std::lock_guard guard(lock);
+      abort = true;
+    }
+    for (auto& t : threads)
+      if (t.joinable()) t.join();
+  };
+  std::exception_ptr failure;
+  try {
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work, archives[w].get());
+    for (size_t i = 0; i < plan.entries.size(); ++i) {
+      if (plan.entries[i].kind == Kind::File) {
+        std::unique_lock guard(lock);
+        // Every worker gone without reaching this entry: none will.
+        changed.wait(guard, [&] { return state[i] != Pending || running == 0; });
+        if (state[i] == Failed) throw std::runtime_error(errors[i]);
+        if (state[i] == Pending) throw std::runtime_error("Cannot unpack entry " + plan.entries[i].name);
+      }
+      Report(plan, i, action);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  joinAll();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZipDirecotyPath,
+                         std::function<void(float)> action, int buffSize) {
+  Archive z = OpenBuffer(archiveBytes);
+  std::string base = unZipDirecotyPath;
+  std::replace(base.begin(), base.end(), '\\', '/');
+  if (base.empty() || base.back() != '/') base += '/';
+  const Plan plan = MakePlan(z.get(), fs::path(base));
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned workers = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, hw, plan.files / 4}));
+  if (workers >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
+    RunParallel(std::move(z), archiveBytes, plan, action, buffSize, workers);
+  } else {
+    RunSerial(z.get(), plan, action, buffSize);
+  }
+}
+
+void Zip::UnZipDirectory(const std::string& zipDirectoryPath, const std::string& unZipDirecotyPath,
+                         std::function<void(float)> action, int buffSize) {
+  std::optional<std::string> bytes = files::ReadAll(zipDirectoryPath);
+  if (!bytes) throw std::runtime_error("Cannot read zip archive " + zipDirectoryPath);
+  UnZipDirectory(std::string_view(*bytes), unZipDirecotyPath, std::move(action), buffSize);
+}
+
+void Zip::UnZipFile(const std::string& zipFilePath, const std::string& unZipFilePatah, int buffSize) {
+  std::optional<std::string> bytes = files::ReadAll(zipFilePath);
+  if (!bytes) throw std::runtime_error("Cannot read zip archive " + zipFilePath);
+  Archive z = OpenBuffer(*bytes);
+  const fs::path base(unZipFilePatah);
+  Scratch scratch(buffSize);
+  FolderCache folders;
+  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
+      throw std::runtime_error("Cannot read entry #" + std::to_string(i) + " of zip archive: " + zip_strerror(z.get()));
+    const std::string name = Slashed(st.name);
+    const std::string bare = name.substr(name.find_last_of('/') + 1);
+    if (bare.empty()) continue;
+    if (st.comp_size == 0) break;
+    if (bare == "." || bare == "..") {
+      Console::Warning("Skipped unsafe entry: " + name);
+      continue;
+    }
+    ExtractEntry(z.get(), static_cast<zip_uint64_t>(i), name, base / bare, scratch, folders);
+  }
+}
+
+}  // namespace skiff::shell

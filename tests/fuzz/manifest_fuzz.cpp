@@ -1,0 +1,19 @@
+// Manifests: any text decodes; every name has a digest and a size, once.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_set>
+
+#include "shell/update/GameManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  skiff::shell::VersionManifest m;
+  skiff::shell::GameManager::DecodeVersionFile(std::string_view(reinterpret_cast<const char*>(data), size), m);
+  std::unordered_set<std::string> seen;
+  for (const auto& n : m.names) {
+    if (!seen.insert(n).second || !m.dict.count(n) || !m.size.count(n)) std::abort();
+    if (n.find('\n') != std::string::npos || n.find('|') != std::string::npos) std::abort();
+  }
+  if (seen.size() != m.dict.size()) std::abort();
+  return 0;
+}
