@@ -60,7 +60,7 @@ count = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 r = json.load(open(path))["results"]
 skiff, other = r[0]["median"], r[1]["median"]
 ratio = other / skiff
-line = f"{name}: skiff {skiff:.3f} s, {peer} {other:.3f} s (medians)"
+line = f"{name}: {r[0]['command']} {skiff:.3f} s, {peer} {other:.3f} s (medians)"
 if count:
     line += f"; {count / skiff:.0f} vs {count / other:.0f} files/s"
 line += f"; {peer}/skiff = {ratio:.2f} (goal >= {goal}: {'met' if ratio >= float(goal) else 'MISSED'})"
@@ -76,7 +76,7 @@ bench_a() {
   [ "${check%% *}" = 0 ] || { echo "run.sh: bench_hash found stale files: $check" >&2; exit 1; }
   hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" \
     -n "bench_hash" "${PINNED}$BIN_HASH $dir/cache/1.0 $dir/xversion.txt" \
-    -n "md5sum" "cd $dir/cache/1.0 && ${PINNED}xargs -0 -a $dir/files.list md5sum" >"$dir/hyperfine.txt"
+    -n "md5sum" "cd $dir/cache/1.0 && ${PINNED}xargs -0 -a $dir/files.list md5sum" >"$dir/hyperfine.txt" 2>&1 || { cat "$dir/hyperfine.txt" >&2; exit 1; }
   report "a hash 2000 files, 1 GiB$LABEL" "$dir/result.json" md5sum 1.0
 }
 
@@ -90,7 +90,7 @@ bench_b() {
   [ "$files" = 3000 ] || { echo "run.sh: bench_unzip wrote $files files, not 3000" >&2; exit 1; }
   hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" --prepare "rm -rf $dir/out" \
     -n "bench_unzip" "${PINNED}$BIN_UNZIP $dir/package.zip $dir/out" \
-    -n "bsdtar" "mkdir -p $dir/out && ${PINNED}bsdtar -xf $dir/package.zip -C $dir/out" >"$dir/hyperfine.txt"
+    -n "bsdtar" "mkdir -p $dir/out && ${PINNED}bsdtar -xf $dir/package.zip -C $dir/out" >"$dir/hyperfine.txt" 2>&1 || { cat "$dir/hyperfine.txt" >&2; exit 1; }
   rm -rf "$dir/out"
   report "b unzip 3000 entries, 300 MiB$LABEL" "$dir/result.json" bsdtar 1.0
 }
@@ -123,7 +123,7 @@ update_pair() {
   hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result-$tag.json" \
     --prepare "rm -rf $dir/persistent $dir/curl-out" \
     -n "skiff" "$skiffCmd" \
-    -n "curl" "curl -K $dir/curl.cfg" >"$dir/hyperfine-$tag.txt"
+    -n "curl" "curl -K $dir/curl.cfg" >"$dir/hyperfine-$tag.txt" 2>&1 || { cat "$dir/hyperfine-$tag.txt" >&2; exit 1; }
   rm -rf "$dir/persistent" "$dir/curl-out"
   report "c update 1000 files via $tag" "$dir/result-$tag.json" curl 0.8 1000
 }

@@ -38,8 +38,18 @@ bool WriteAtomic(const std::filesystem::path& path, std::string_view data, std::
 }
 
 std::optional<std::string> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // One read of the known size: large packages are read whole.
+  const std::streamoff size = in.tellg();
+  if (size >= 0) {
+    std::string out(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (in.read(out.data(), size)) return out;
+    return std::nullopt;
+  }
+  in.clear();
+  in.seekg(0);
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return std::nullopt;

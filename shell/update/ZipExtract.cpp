@@ -3,6 +3,7 @@
 // write the files, while the calling thread reports progress and warnings
 // in archive order, so the outcome matches a one-by-one run.
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -113,12 +114,14 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& target) {
   }
 }
 
-// Per-thread scratch: the copy buffer of the caller's size and the gathered
-// output.
+// Per-thread scratch. The data is read in pieces of the caller's buffer
+// size, gathered into a larger buffer so that small pieces do not cost a
+// system call each.
 struct Scratch {
-  explicit Scratch(int buffSize) : copy(static_cast<size_t>(std::max(buffSize, 1))) { out.reserve(WRITE_CHUNK); }
-  std::vector<char> copy;
-  std::vector<char> out;
+  explicit Scratch(int buffSize)
+      : piece(static_cast<size_t>(std::max(buffSize, 1))), buffer(std::max(WRITE_CHUNK, piece)) {}
+  size_t piece;
+  std::vector<char> buffer;
 };
 
 void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const fs::path& target, Scratch& s,
@@ -128,25 +131,29 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const f
   if (!f) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_strerror(z));
   FdCloser fd{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   if (fd.fd < 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
-  s.out.clear();
+  size_t used = 0;
   for (;;) {
-    zip_int64_t n = zip_fread(f.get(), s.copy.data(), s.copy.size());
+    if (s.buffer.size() - used < s.piece) {
+      WriteAll(fd.fd, s.buffer.data(), used, target);
+      used = 0;
+    }
+    const zip_int64_t n = zip_fread(f.get(), s.buffer.data() + used, s.piece);
     if (n < 0) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_file_strerror(f.get()));
     if (n == 0) break;
-    const auto len = static_cast<size_t>(n);
-    if (s.out.size() + len > WRITE_CHUNK) {
-      WriteAll(fd.fd, s.out.data(), s.out.size(), target);
-      s.out.clear();
-    }
-    if (len >= WRITE_CHUNK)
-      WriteAll(fd.fd, s.copy.data(), len, target);
-    else
-      s.out.insert(s.out.end(), s.copy.data(), s.copy.data() + len);
+    used += static_cast<size_t>(n);
   }
-  WriteAll(fd.fd, s.out.data(), s.out.size(), target);
+  WriteAll(fd.fd, s.buffer.data(), used, target);
   const int fdNum = fd.fd;
   fd.fd = -1;
   if (::close(fdNum) != 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+}
+
+// The cores this process may run on (fewer than the machine's when pinned).
+unsigned UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 enum class Kind { Folder, File, Unsafe };
@@ -316,7 +323,7 @@ void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZip
   std::replace(base.begin(), base.end(), '\\', '/');
   if (base.empty() || base.back() != '/') base += '/';
   const Plan plan = MakePlan(z.get(), fs::path(base));
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned hw = UsableCpus();
   const unsigned workers = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, hw, plan.files / 4}));
   if (workers >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
     RunParallel(std::move(z), archiveBytes, plan, action, buffSize, workers);

@@ -7,6 +7,7 @@
 #include "shell/core/Config.h"
 #include "shell/update/ThreadManager.h"
 #include "tests/shell/update/PipelineFixture.h"
+#include "tests/shell/update/ZipFixture.h"
 
 namespace skiff::shell {
 namespace {
@@ -207,6 +208,47 @@ TEST_F(GameManagerTest, ManifestFailureRunsTheWholeCheckAgain) {
   bool shown = false;
   for (const auto& p : mProgress) shown |= p.label.rfind(GameManager::LANG[7], 0) == 0 && p.progress == 0;
   EXPECT_TRUE(shown);
+}
+
+TEST_F(GameManagerTest, ThePackageIsUnpackedOncePerVersion) {
+  test::WriteWithLibzip({{"ab/shipped.ab", "from the package"}, {"lua\\main.lua", "print(1)"}},
+                        mStreaming / "ab.zip");
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_TRUE(mConsole->Contains("Extract zip file: " + (mStreaming / "ab.zip").string()));
+  EXPECT_TRUE(mConsole->Contains("Extract zip file finish."));
+  EXPECT_EQ(Read(Cache() / "ab" / "shipped.ab"), "from the package");
+  EXPECT_EQ(Read(Cache() / "lua" / "main.lua"), "print(1)");
+  EXPECT_EQ(Prefs::GetString("Version"), "1.0");
+  bool unpacked = false;
+  for (const auto& p : mProgress) unpacked |= p.label == GameManager::LANG[3] && p.progress == 1;
+  EXPECT_TRUE(unpacked);
+
+  // The next start of the same version goes straight to the version check.
+  std::filesystem::remove(Cache() / "ab" / "shipped.ab");
+  mEngine.reset();
+  mConsole->Clear();
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_EQ(LogsWithPrefix("Extract zip file"), 0);
+  EXPECT_FALSE(std::filesystem::exists(Cache() / "ab" / "shipped.ab"));
+}
+
+TEST_F(GameManagerTest, ADamagedPackageIsLoggedAndTheUpdateGoesOn) {
+  Write(mStreaming / "ab.zip", "PK\x03\x04 this is not an archive");
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_EQ(LogsWithPrefix("Failed to extract ab.zip file: " + (mStreaming / "ab.zip").string() + "\n"), 1);
+  EXPECT_FALSE(mConsole->Contains("Extract zip file finish."));
+  EXPECT_EQ(Prefs::GetString("Version"), "1.0");
+  EXPECT_EQ(mServer.CountFor("/res/android/version.txt"), 1u);
+}
+
+TEST_F(GameManagerTest, NoPackageCountsAsDone) {
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_TRUE(mConsole->Contains("Zip file is not found."));
+  EXPECT_EQ(Prefs::GetString("Version"), "1.0");
 }
 
 TEST(VersionFileTest, DecodeRules) {
