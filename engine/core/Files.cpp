@@ -38,6 +38,8 @@ bool WriteAtomic(const std::filesystem::path& path, std::string_view data, std::
 }
 
 std::optional<std::string> ReadAll(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   // One read of the known size: large packages are read whole.

@@ -49,6 +49,8 @@ TEST(FilesTest, AtomicWriteReplacesAndCreatesFolders) {
   std::string error;
   EXPECT_FALSE(files::WriteAtomic(dir.path() / "plain" / "x", "data", &error));
   EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(files::ReadAll(dir.path()).has_value());  // a folder is no file
+  EXPECT_FALSE(files::ReadAll(dir.path() / "missing").has_value());
 }
 
 }  // namespace
