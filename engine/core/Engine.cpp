@@ -59,11 +59,17 @@ Engine* Engine::Current() { return gCurrent; }
 
 PrefsStore& Engine::prefs() { return *mPrefs; }
 
-void Engine::AddHook(FramePhase phase, Hook hook) { mHooks[static_cast<int>(phase)].push_back(std::move(hook)); }
+void Engine::AddHook(FramePhase phase, Hook hook, int order) {
+  auto& list = mHooks[static_cast<int>(phase)];
+  auto at = std::upper_bound(list.begin(), list.end(), order,
+                             [](int o, const OrderedHook& h) { return o < h.order; });
+  list.insert(at, {order, std::make_shared<Hook>(std::move(hook))});
+}
 
 void Engine::RunHooks(FramePhase phase) {
-  auto& list = mHooks[static_cast<int>(phase)];
-  for (size_t i = 0; i < list.size(); ++i) Guard(nullptr, "system", [&] { list[i](); });
+  // A copy: hooks may add hooks while they run.
+  const auto list = mHooks[static_cast<int>(phase)];
+  for (const auto& h : list) Guard(nullptr, "system", [&] { (*h.hook)(); });
 }
 
 void Engine::Start() {

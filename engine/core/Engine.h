@@ -31,6 +31,15 @@ enum class FramePhase {
   Count
 };
 
+// The order of the systems that share the AfterUpdate phase: tweens, then
+// web requests are polled, then tasks resume, then repeating invocations.
+namespace HookOrder {
+constexpr int Tweens = -20;
+constexpr int WebRequests = -10;
+constexpr int Tasks = 0;
+constexpr int Invocations = 10;
+}  // namespace HookOrder
+
 struct EngineOptions {
   std::string persistentDataPath = ".";
   std::string streamingAssetsPath = ".";
@@ -80,7 +89,9 @@ class Engine {
   PrefsStore& prefs();
 
   using Hook = std::function<void()>;
-  void AddHook(FramePhase phase, Hook hook);
+  // Within a phase, hooks run by `order` (see HookOrder), then as added. A
+  // hook added while its phase runs first runs the next time.
+  void AddHook(FramePhase phase, Hook hook, int order = 0);
   // Runs after every destroyed object was removed at the frame's end.
   void AddPostFrameHook(Hook hook) { mPostFrame.push_back(std::move(hook)); }
 
@@ -117,8 +128,12 @@ class Engine {
   EngineOptions mOptions;
   TimeState mTime;
   std::unique_ptr<PrefsStore> mPrefs;
-  // Deques: a running hook may add hooks without moving the one that runs.
-  std::deque<Hook> mHooks[static_cast<int>(FramePhase::Count)];
+  struct OrderedHook {
+    int order;
+    std::shared_ptr<Hook> hook;
+  };
+  std::vector<OrderedHook> mHooks[static_cast<int>(FramePhase::Count)];
+  // A deque: a running post-frame hook may add hooks without moving itself.
   std::deque<Hook> mPostFrame;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;
   std::vector<std::type_index> mSystemOrder;

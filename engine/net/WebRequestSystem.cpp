@@ -23,7 +23,7 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   InitCurlOnce();
   mMulti = curl_multi_init();
   if (!mMulti) Console::Error("web requests: cannot create the transfer set");
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Poll(); });
+  engine.AddHook(FramePhase::AfterUpdate, [this] { Poll(); }, HookOrder::WebRequests);
 }
 
 WebRequestSystem::~WebRequestSystem() {
@@ -48,6 +48,11 @@ bool WebRequestSystem::Add(std::shared_ptr<WebRequest> request) {
     return false;
   request->mSystem = this;
   mActive.emplace(request->mEasy, std::move(request));
+  // Start connecting and sending now; the frame's poll collects the answer.
+  if (!mPolling) {
+    int running = 0;
+    curl_multi_perform(static_cast<CURLM*>(mMulti), &running);
+  }
   return true;
 }
 

@@ -4,14 +4,11 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
-#include "engine/task/TaskScheduler.h"
 
 namespace skiff {
 
 Invoker::Invoker(Engine& engine) {
-  // After the task pass, as the frame order puts repeating invocations.
-  engine.System<TaskScheduler>();
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Run(); });
+  engine.AddHook(FramePhase::AfterUpdate, [this] { Run(); }, HookOrder::Invocations);
 }
 
 Invoker& Invoker::Get() { return Engine::Current()->System<Invoker>(); }

@@ -25,7 +25,7 @@ WaitAwaiter WaitUntil(std::function<bool()> pred) {
 }
 
 TaskScheduler::TaskScheduler(Engine& engine) {
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Pass(false); });
+  engine.AddHook(FramePhase::AfterUpdate, [this] { Pass(false); }, HookOrder::Tasks);
   engine.AddHook(FramePhase::EndOfFrame, [this] { Pass(true); });
 }
 

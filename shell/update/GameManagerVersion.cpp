@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
 #include "engine/net/WebRequest.h"
 #include "shell/assets/AssetManager.h"
@@ -51,7 +52,7 @@ std::vector<Digest> HashAll(const std::vector<std::string>& paths) {
       }
     }
   };
-  const size_t threads = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min<size_t>(paths.size(), UsableCpus());
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

@@ -3,7 +3,6 @@
 // write the files, while the calling thread reports progress and warnings
 // in archive order, so the outcome matches a one-by-one run.
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -22,6 +21,7 @@
 #include <unordered_set>
 
 #include "engine/core/Console.h"
+#include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
 #include "shell/update/Zip.h"
 
@@ -149,12 +149,6 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const f
 }
 
 // The cores this process may run on (fewer than the machine's when pinned).
-unsigned UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 enum class Kind { Folder, File, Unsafe };
 
