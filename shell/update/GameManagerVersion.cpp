@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
 #include "shell/native/SDKAdapter.h"
+#include "shell/update/DownloadVerifier.h"
 #include "shell/update/GameManager.h"
 #include "shell/util/Util.h"
 
@@ -164,7 +166,32 @@ void GameManager::CompareDataVersionFile(const VersionManifest& local, const Ver
 Task GameManager::DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote,
                                 const std::string& baseUri, const std::string& label, const std::string& failLabel,
                                 uint64_t& done, uint64_t total) {
-  for (const std::string& name : names) {
+  // One file on the wire at a time; each finished file is checked by the
+  // verifier while the next one downloads. A file that fails its check is
+  // shown and fetched again like one whose download failed.
+  DownloadVerifier verifier;
+  std::deque<std::string> pending(names.begin(), names.end());
+  auto report = [&](uint64_t current) {
+    UpdateView(label, total ? static_cast<float>(done + current) / static_cast<float>(total) : 1);
+  };
+  auto showFailure = [&](const std::string& url, const std::string& name, const std::string& error) {
+    Util::LogError("Failed to load '" + url + "'.\n" + error);
+    UpdateView(failLabel + name, 0);
+  };
+  while (!pending.empty() || !verifier.Idle()) {
+    for (auto& f : verifier.TakeFailures()) {
+      done -= f.job.bytes;  // counted again when it arrives intact
+      showFailure(f.job.url, f.job.name, f.error);
+      co_await Seconds(2);
+      pending.push_front(f.job.name);
+    }
+    if (pending.empty()) {
+      report(0);
+      co_await NextFrame();
+      continue;
+    }
+    const std::string name = pending.front();
+    pending.pop_front();
     const fs::path target = *files::ResolveInside(AppConst::CachePath(), name);
     // Written beside the target and moved into place once verified, so an
     // interrupted update never leaves a half file under the real name.
@@ -175,32 +202,17 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       auto req = WebRequest::GetToFile(url, partial.string());
       req->Send();
       for (;;) {
-        UpdateView(label, total ? static_cast<float>(done + req->downloadedBytes()) / static_cast<float>(total) : 1);
+        report(req->downloadedBytes());
         if (req->isDone()) break;
         co_await NextFrame();
       }
-      std::string error = req->isError() ? req->error() : "";
-      if (error.empty()) {
-        std::string digest;
-        try {
-          digest = Util::MD5File(partial.string());
-        } catch (const std::exception& e) {
-          error = e.what();
-        }
-        if (error.empty() && digest != remote.dict.at(name))
-          error = "MD5 mismatch: expected " + remote.dict.at(name) + ", received " + digest;
-      }
-      std::error_code ec;
-      if (error.empty()) {
-        fs::rename(partial, target, ec);
-        if (ec) error = "cannot replace " + target.string() + ": " + ec.message();
-      }
-      if (error.empty()) {
+      if (!req->isError()) {
         done += req->downloadedBytes();
+        verifier.Add({name, url, partial, target, remote.dict.at(name), req->downloadedBytes()});
         break;
       }
-      Util::LogError("Failed to load '" + url + "'.\n" + error);
-      UpdateView(failLabel + name, 0);
+      showFailure(url, name, req->error());
+      std::error_code ec;
       fs::remove(partial, ec);
       req.reset();
       co_await Seconds(2);
