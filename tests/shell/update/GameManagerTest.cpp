@@ -251,6 +251,21 @@ TEST_F(GameManagerTest, NoPackageCountsAsDone) {
   EXPECT_EQ(Prefs::GetString("Version"), "1.0");
 }
 
+TEST_F(GameManagerTest, ShippedFilesBehindAUrlAreFetched) {
+  // As inside an application package: the shipped folder is an address.
+  mServer.Serve("/package/Setting.xml", Read(mStreaming / "Setting.xml"));
+  mServer.SetFault("/package/ab.zip", TestHttpServer::Fault::Status(404));
+  EngineOptions o;
+  o.streamingAssetsPath = mServer.Url("/package");
+  o.persistentDataPath = mPersistent.string();
+  MakeEngine(o);
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_EQ(mServer.CountFor("/package/Setting.xml"), 1u);
+  EXPECT_EQ(mServer.CountFor("/package/ab.zip"), 1u);
+  EXPECT_EQ(LogsWithPrefix("Failed to load ab.zip file: " + mServer.Url("/package/ab.zip") + "\nHTTP/1.1 404"), 1);
+  EXPECT_EQ(AppConst::AppVersion, "1.0");
+}
+
 TEST(VersionFileTest, DecodeRules) {
   struct Case {
     const char* name;
