@@ -11,13 +11,26 @@
 namespace skiff::test {
 
 ConsoleCapture::ConsoleCapture() {
-  mId = Console::Subscribe([this](LogLevel l, const std::string& t) { mLines.push_back({l, t}); });
+  mId = Console::Subscribe([this](LogLevel l, const std::string& t) {
+    std::lock_guard guard(mLock);
+    mLines.push_back({l, t});
+  });
 }
 ConsoleCapture::~ConsoleCapture() { Console::Unsubscribe(mId); }
 
+std::vector<LogLine> ConsoleCapture::lines() const {
+  std::lock_guard guard(mLock);
+  return mLines;
+}
+
+void ConsoleCapture::Clear() {
+  std::lock_guard guard(mLock);
+  mLines.clear();
+}
+
 std::vector<std::string> ConsoleCapture::texts() const {
   std::vector<std::string> out;
-  for (auto& l : mLines) out.push_back(l.text);
+  for (auto& l : lines()) out.push_back(l.text);
   return out;
 }
 
@@ -25,13 +38,14 @@ bool ConsoleCapture::Contains(const std::string& text) const { return IndexOf(te
 
 int ConsoleCapture::Count(const std::string& text) const {
   int n = 0;
-  for (auto& l : mLines) n += l.text == text;
+  for (auto& l : lines()) n += l.text == text;
   return n;
 }
 
 int ConsoleCapture::IndexOf(const std::string& text) const {
-  for (size_t i = 0; i < mLines.size(); ++i)
-    if (mLines[i].text == text) return static_cast<int>(i);
+  auto all = lines();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].text == text) return static_cast<int>(i);
   return -1;
 }
 

@@ -3,6 +3,7 @@
 // capture and frame stepping with a chosen dt.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,21 +20,22 @@ struct LogLine {
   std::string text;
 };
 
-// Captures console lines while alive.
+// Captures console lines while alive; worker threads may write too.
 class ConsoleCapture {
  public:
   ConsoleCapture();
   ~ConsoleCapture();
-  const std::vector<LogLine>& lines() const { return mLines; }
+  std::vector<LogLine> lines() const;
   std::vector<std::string> texts() const;
   bool Contains(const std::string& text) const;  // some line equals text
   int Count(const std::string& text) const;
   // Index of the first line equal to text, or -1.
   int IndexOf(const std::string& text) const;
-  void Clear() { mLines.clear(); }
+  void Clear();
 
  private:
   int mId;
+  mutable std::mutex mLock;
   std::vector<LogLine> mLines;
 };
 
