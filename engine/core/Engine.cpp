@@ -38,7 +38,6 @@ Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
 }
 
 Engine::~Engine() {
-  mTearingDown = true;
   // Top-level objects first; their subtrees go with them.
   while (!mObjects.empty()) {
     SceneObject* root = nullptr;

@@ -146,7 +146,6 @@ class Engine {
   bool mStarted = false;
   bool mInFrame = false;
   bool mQuitRequested = false;
-  bool mTearingDown = false;
 };
 
 // Marks an object for removal at the end of the frame.
