@@ -1,6 +1,10 @@
 #include "engine/assets/Texture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include <stb/stb_image.h>
 
 #include "engine/core/Console.h"
 
@@ -17,6 +21,7 @@ void Texture::Resize(int width, int height) {
   mWidth = width;
   mHeight = height;
   mPixels.clear();
+  mEncoded.clear();
 }
 
 bool Texture::SetPixels(std::vector<uint8_t> rgba) {
@@ -27,7 +32,49 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
     return false;
   }
   mPixels = std::move(rgba);
+  mEncoded.clear();
   return true;
+}
+
+bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
+  int w = 0, h = 0, channels = 0;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) ||
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
+      h <= 0) {
+    Console::Error("Texture " + name() + ": not a PNG or JPEG image");
+    return false;
+  }
+  mWidth = w;
+  mHeight = h;
+  mPixels.clear();
+  mEncoded = std::move(bytes);
+  return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (mPixels.empty() && !mEncoded.empty()) Decode();
+  return mPixels;
+}
+
+void Texture::Decode() const {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
+  // The bytes are dropped either way: decoded they are no longer needed, and
+  // a failed decode is reported once, not on every access.
+  std::vector<uint8_t> encoded;
+  encoded.swap(mEncoded);
+  if (!data || w != mWidth || h != mHeight) {
+    Console::Error("Texture " + name() + ": cannot decode image: " +
+                   (data ? std::string("size changed") : std::string(stbi_failure_reason())));
+    stbi_image_free(data);
+    return;
+  }
+  // stb_image yields rows top to bottom; textures keep them bottom to top.
+  const size_t row = static_cast<size_t>(w) * 4;
+  mPixels.resize(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(mPixels.data() + row * static_cast<size_t>(h - 1 - y), data + row * static_cast<size_t>(y), row);
+  stbi_image_free(data);
 }
 
 }  // namespace skiff

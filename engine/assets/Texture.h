@@ -7,9 +7,10 @@
 
 namespace skiff {
 
-// An image in memory: its size in pixels and, once something filled them,
-// its RGBA pixels (4 bytes a pixel, rows bottom to top). Decoding and GPU
-// upload belong to the asset loader and the render backend.
+// An image in memory: its size in pixels and its RGBA pixels (4 bytes a
+// pixel, rows bottom to top). A texture loaded from a bundle keeps its
+// PNG/JPEG bytes and decodes them on the first pixel access, so textures
+// that are only measured never cost their pixel memory.
 class Texture final : public Object {
   SKIFF_OBJECT(Texture)
  public:
@@ -17,18 +18,33 @@ class Texture final : public Object {
 
   int width() const { return mWidth; }
   int height() const { return mHeight; }
-  // Sets the size; drops pixels that no longer fit.
+  // Sets the size; drops pixels (and encoded bytes) that no longer fit.
   void Resize(int width, int height);
 
-  bool hasPixels() const { return !mPixels.empty(); }
-  const std::vector<uint8_t>& pixels() const { return mPixels; }
+  // Pixels are in memory or can be decoded from the encoded bytes.
+  bool hasPixels() const { return !mPixels.empty() || !mEncoded.empty(); }
+  // Pixels are in memory now.
+  bool isDecoded() const { return !mPixels.empty(); }
+  // Decodes the encoded bytes on first use; empty when there is nothing
+  // to decode or decoding failed (logged once).
+  const std::vector<uint8_t>& pixels() const;
   // False (and logged) when the data is not width * height * 4 bytes.
   bool SetPixels(std::vector<uint8_t> rgba);
 
+  // Takes PNG or JPEG bytes: the size is read from the header at once, the
+  // pixels on demand. False (logged, texture unchanged) when the bytes are
+  // not an image stb_image understands.
+  bool SetEncoded(std::vector<uint8_t> bytes);
+  const std::vector<uint8_t>& encoded() const { return mEncoded; }
+
  private:
+  void Decode() const;
+
   int mWidth = 0;
   int mHeight = 0;
-  std::vector<uint8_t> mPixels;
+  // Decoding is a cache fill behind a const accessor.
+  mutable std::vector<uint8_t> mPixels;
+  mutable std::vector<uint8_t> mEncoded;
 };
 
 }  // namespace skiff

@@ -1,0 +1,5 @@
+#include "engine/assets/AudioClip.h"
+
+namespace skiff {
+SKIFF_DEFINE_TYPE(AudioClip, nullptr) {}
+}  // namespace skiff

@@ -1,0 +1,5 @@
+#include "engine/assets/TextAsset.h"
+
+namespace skiff {
+SKIFF_DEFINE_TYPE(TextAsset, nullptr) {}
+}  // namespace skiff

@@ -1,0 +1,70 @@
+#include "engine/assets/Texture.h"
+
+#include "tests/engine/assets/BundleFiles.h"
+#include "tests/support/EngineFixture.h"
+
+namespace skiff {
+namespace {
+
+using test::Bytes;
+
+class TextureTest : public test::EngineTest {};
+
+TEST_F(TextureTest, SizeIsKnownBeforeTheImageIsDecoded) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  const Case cases[] = {{"png", test::Png(5, 3)}, {"jpeg", test::Jpeg(9, 4)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Texture t;
+    ASSERT_TRUE(t.SetEncoded(Bytes(c.bytes)));
+    const int w = c.label == std::string("png") ? 5 : 9, h = c.label == std::string("png") ? 3 : 4;
+    EXPECT_EQ(t.width(), w);
+    EXPECT_EQ(t.height(), h);
+    EXPECT_TRUE(t.hasPixels());
+    EXPECT_FALSE(t.isDecoded());
+    EXPECT_EQ(t.pixels().size(), size_t(w * h * 4));
+    EXPECT_TRUE(t.isDecoded());
+    EXPECT_TRUE(t.encoded().empty());
+  }
+}
+
+TEST_F(TextureTest, DecodedRowsRunBottomToTop) {
+  Texture t;
+  ASSERT_TRUE(t.SetEncoded(Bytes(test::Png(3, 2, 9))));
+  const auto file = test::TestPixels(3, 2, 9);  // top row first
+  const auto& px = t.pixels();
+  ASSERT_EQ(px.size(), file.size());
+  const size_t row = 3 * 4;
+  EXPECT_TRUE(std::equal(px.begin(), px.begin() + row, file.begin() + row));  // bottom row = file's last
+  EXPECT_TRUE(std::equal(px.begin() + row, px.end(), file.begin()));
+}
+
+TEST_F(TextureTest, BytesThatAreNoImageAreRefusedAndLogged) {
+  Texture t(4, 4);
+  t.setName("broken");
+  EXPECT_FALSE(t.SetEncoded(Bytes("definitely not an image")));
+  EXPECT_TRUE(mConsole->Contains("Texture broken: not a PNG or JPEG image"));
+  EXPECT_EQ(t.width(), 4);
+  EXPECT_FALSE(t.hasPixels());
+}
+
+TEST_F(TextureTest, ATruncatedImageFailsOnceAtDecode) {
+  std::string png = test::Png(8, 8);
+  png.resize(png.size() - 20);  // the header survives, the pixel data does not
+  Texture t;
+  t.setName("cut");
+  ASSERT_TRUE(t.SetEncoded(Bytes(png)));
+  EXPECT_EQ(t.width(), 8);
+  EXPECT_TRUE(t.pixels().empty());
+  EXPECT_TRUE(t.pixels().empty());
+  int errors = 0;
+  for (const auto& l : mConsole->lines()) errors += l.text.rfind("Texture cut: cannot decode image", 0) == 0;
+  EXPECT_EQ(errors, 1);
+  EXPECT_FALSE(t.hasPixels());
+}
+
+}  // namespace
+}  // namespace skiff
