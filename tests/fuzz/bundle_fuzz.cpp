@@ -1,0 +1,30 @@
+// Bundle files: any bytes load as a bundle or fail with a logged reason;
+// every asset of a bundle that loads can be loaded and released.
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "shell/resources/ShellResources.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::unique_ptr<skiff::Engine> engine = [] {
+    skiff::shell::RegisterShell();
+    skiff::EngineOptions o;
+    o.persistentDataPath = "/tmp";
+    return std::make_unique<skiff::Engine>(o);
+  }();
+  static const std::string path = "/tmp/skiff-fuzz-bundle-" + std::to_string(::getpid()) + ".ab";
+  if (!skiff::files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  std::string error;
+  if (auto bundle = skiff::AssetBundle::LoadFromFile(path, &error)) {
+    for (const auto& name : bundle->GetAllAssetNames()) bundle->LoadAssetWithSubAssets(name);
+    bundle->Unload(true);
+  }
+  engine->Step(0.02f);
+  return 0;
+}
