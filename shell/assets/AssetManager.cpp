@@ -38,7 +38,7 @@ bool AssetManager::ReadManifest(std::string* why) {
   std::string error;
   std::unique_ptr<AssetBundle> bundle = AssetBundle::LoadFromFile(file, &error);
   if (!bundle) {
-    *why = "cannot open " + file + ": " + error;
+    *why = error;  // names the file and the cause
     return false;
   }
   auto* loaded = bundle->LoadAsset<AssetBundleManifest>("AssetBundleManifest");

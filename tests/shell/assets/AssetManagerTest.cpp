@@ -354,7 +354,7 @@ TEST_F(AssetManagerTest, BadIndexOrRulesFailInitialize) {
   EXPECT_FALSE(mAssets->isInit);
   bool logged = false;
   for (const auto& l : mConsole->lines())
-    logged |= l.level == LogLevel::Error && l.text.find("cannot open " + Shipped("index.ab")) != std::string::npos;
+    logged |= l.level == LogLevel::Error && l.text.find("Cannot open bundle " + Shipped("index.ab")) != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
