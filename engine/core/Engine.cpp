@@ -4,6 +4,7 @@
 #include <cassert>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Console.h"
 #include "engine/core/CoreTypes.h"
@@ -59,16 +60,24 @@ Engine* Engine::Current() { return gCurrent; }
 PrefsStore& Engine::prefs() { return *mPrefs; }
 
 void Engine::AddHook(FramePhase phase, Hook hook, int order) {
-  auto& list = mHooks[static_cast<int>(phase)];
-  auto at = std::upper_bound(list.begin(), list.end(), order,
-                             [](int o, const OrderedHook& h) { return o < h.order; });
-  list.insert(at, {order, std::make_shared<Hook>(std::move(hook))});
+  const int index = static_cast<int>(phase);
+  if (index == mRunningPhase) mAddedWhileRunning.push_back({order, std::move(hook)});
+  else InsertHook(index, {order, std::move(hook)});
+}
+
+void Engine::InsertHook(int phase, OrderedHook h) {
+  auto& list = mHooks[phase];
+  auto at = std::upper_bound(list.begin(), list.end(), h.order,
+                             [](int o, const OrderedHook& x) { return o < x.order; });
+  list.insert(at, std::move(h));
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  // A copy: hooks may add hooks while they run.
-  const auto list = mHooks[static_cast<int>(phase)];
-  for (const auto& h : list) Guard(nullptr, "system", [&] { (*h.hook)(); });
+  const int index = static_cast<int>(phase);
+  mRunningPhase = index;
+  for (auto& h : mHooks[index]) Guard(nullptr, "system", [&] { h.hook(); });
+  mRunningPhase = -1;
+  for (auto& h : std::exchange(mAddedWhileRunning, {})) InsertHook(index, std::move(h));
 }
 
 void Engine::Start() {

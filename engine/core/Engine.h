@@ -130,9 +130,13 @@ class Engine {
   std::unique_ptr<PrefsStore> mPrefs;
   struct OrderedHook {
     int order;
-    std::shared_ptr<Hook> hook;
+    Hook hook;
   };
+  void InsertHook(int phase, OrderedHook h);
   std::vector<OrderedHook> mHooks[static_cast<int>(FramePhase::Count)];
+  // Hooks added to the phase that is running wait here until it ends.
+  int mRunningPhase = -1;
+  std::vector<OrderedHook> mAddedWhileRunning;
   // A deque: a running post-frame hook may add hooks without moving itself.
   std::deque<Hook> mPostFrame;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;

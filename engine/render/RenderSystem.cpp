@@ -33,13 +33,11 @@ int RenderSystem::SortingLayerValue(const std::string& name) const {
 }
 
 void RenderSystem::Register(Renderer* r) {
-  for (const auto& ref : mRenderers)
-    if (ref.get() == r) return;
-  mRenderers.emplace_back(r);
+  mRenderers.Add(r);
 }
 
 void RenderSystem::Unregister(Renderer* r) {
-  std::erase_if(mRenderers, [r](const ObjectRef<Renderer>& ref) { return !ref.get() || ref.get() == r; });
+  mRenderers.Remove(r);
 }
 
 std::vector<Renderer*> RenderSystem::SortedRenderers() const {

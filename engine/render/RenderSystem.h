@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectRefList.h"
 #include "engine/render/NullRenderBackend.h"
 
 namespace skiff {
@@ -50,7 +51,7 @@ class RenderSystem : public EngineSystem {
   std::vector<std::string> mLayers{"Default"};
   std::vector<std::function<void()>> mPrepare;
   std::vector<Pass> mPasses;
-  std::vector<ObjectRef<Renderer>> mRenderers;
+  ObjectRefList<Renderer> mRenderers;
 };
 
 }  // namespace skiff

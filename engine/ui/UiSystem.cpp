@@ -55,13 +55,11 @@ UiSystem::UiSystem(Engine& engine) {
 UiSystem& UiSystem::Get() { return Engine::Current()->System<UiSystem>(); }
 
 void UiSystem::Register(Canvas* c) {
-  for (const auto& ref : mCanvases)
-    if (ref.get() == c) return;
-  mCanvases.emplace_back(c);
+  mCanvases.Add(c);
 }
 
 void UiSystem::Unregister(Canvas* c) {
-  std::erase_if(mCanvases, [c](const ObjectRef<Canvas>& ref) { return !ref.get() || ref.get() == c; });
+  mCanvases.Remove(c);
 }
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectRefList.h"
 #include "engine/render/RenderBackend.h"
 
 namespace skiff {
@@ -40,7 +41,7 @@ class UiSystem : public EngineSystem {
 
  private:
   void Draw(RenderBackend& backend, const FrameInfo& frame);
-  std::vector<ObjectRef<Canvas>> mCanvases;
+  ObjectRefList<Canvas> mCanvases;
 };
 
 }  // namespace skiff

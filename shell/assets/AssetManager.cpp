@@ -33,19 +33,22 @@ void AssetManager::Initialize() {
   Manager::Initialize();
 }
 
+Object* AssetManager::OpenIndexAsset(const std::string& abname, const std::string& name, const TypeInfo* type,
+                                     const std::string& what, std::unique_ptr<AssetBundle>& bundle,
+                                     std::string* why) const {
+  const std::string file = GetAssetBundlePath(abname);
+  bundle = AssetBundle::LoadFromFile(file, why);  // the error names the file and the cause
+  if (!bundle) return nullptr;
+  Object* asset = bundle->LoadAsset(name, type);
+  if (!asset) *why = file + " has no " + what;
+  return asset;
+}
+
 bool AssetManager::ReadManifest(std::string* why) {
-  const std::string file = GetAssetBundlePath("index.ab");
-  std::string error;
-  std::unique_ptr<AssetBundle> bundle = AssetBundle::LoadFromFile(file, &error);
-  if (!bundle) {
-    *why = error;  // names the file and the cause
-    return false;
-  }
-  auto* loaded = bundle->LoadAsset<AssetBundleManifest>("AssetBundleManifest");
-  if (!loaded) {
-    *why = file + " has no AssetBundleManifest";
-    return false;
-  }
+  std::unique_ptr<AssetBundle> bundle;
+  auto* loaded = dynamic_cast<AssetBundleManifest*>(OpenIndexAsset(
+      "index.ab", "AssetBundleManifest", AssetBundleManifest::StaticType(), "AssetBundleManifest", bundle, why));
+  if (!loaded) return false;
   // A private copy, so clearing the engine's keep list cannot take it away.
   nlohmann::json copy = {{"bundles", nlohmann::json::array()}};
   for (const std::string& b : loaded->GetAllAssetBundles())

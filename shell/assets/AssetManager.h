@@ -97,6 +97,11 @@ class AssetManager : public Manager {
  private:
   bool ReadManifest(std::string* why);
   bool ReadAssetConfig(std::string* why);
+  // Opens `abname` (kept open in `bundle`) and loads its asset `name` of
+  // `type`; null with `why` set when either is missing. `what` names the
+  // asset in that message.
+  Object* OpenIndexAsset(const std::string& abname, const std::string& name, const TypeInfo* type,
+                         const std::string& what, std::unique_ptr<AssetBundle>& bundle, std::string* why) const;
   std::vector<std::string> Dependencies(const std::string& abname) const;
   AssetBundle* OpenRaw(const std::string& abname);
   void CloseRaw(const std::string& abname);

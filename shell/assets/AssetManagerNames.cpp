@@ -81,18 +81,10 @@ std::string AssetManager::GetAssetBundleName(const std::string& path) {
 }
 
 bool AssetManager::ReadAssetConfig(std::string* why) {
-  const std::string file = GetAssetBundlePath("assetconfig.ab");
-  std::string error;
-  std::unique_ptr<AssetBundle> bundle = AssetBundle::LoadFromFile(file, &error);
-  if (!bundle) {
-    *why = error;  // names the file and the cause
-    return false;
-  }
-  auto* asset = bundle->LoadAsset<TextAsset>("AssetConfig");
-  if (!asset) {
-    *why = file + " has no text asset AssetConfig";
-    return false;
-  }
+  std::unique_ptr<AssetBundle> bundle;
+  auto* asset = dynamic_cast<TextAsset*>(
+      OpenIndexAsset("assetconfig.ab", "AssetConfig", TextAsset::StaticType(), "text asset AssetConfig", bundle, why));
+  if (!asset) return false;
   const std::string text = asset->text();
   bundle.reset();  // the rules are copied out; the text asset goes with its bundle
 

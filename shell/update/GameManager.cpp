@@ -68,6 +68,10 @@ void GameManager::OnCreate() {
 
 void GameManager::OnDestroy() { Util::Log("GameManager was destroyed"); }
 
+std::string GameManager::WithFreshQuery(const std::string& address) {
+  return address + "?r=" + std::to_string(Util::GetTime());
+}
+
 void GameManager::UpdateView(const std::string& label, float progress) {
   mViewData.label = label;
   mViewData.progress = progress > 1 ? 1 : progress;
@@ -113,7 +117,7 @@ Task GameManager::LoadSetting() {
 Task GameManager::LoadConfig() {
   // Retried every 3 s of game time, each attempt with a fresh address.
   for (;;) {
-    const std::string url = AppConst::ConfigPath() + "?r=" + std::to_string(Util::GetTime());
+    const std::string url = WithFreshQuery(AppConst::ConfigPath());
     Util::Log("Load Config File: " + url);
     UpdateView(LANG[0], 0);
     auto req = WebRequest::Get(url);

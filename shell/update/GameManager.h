@@ -51,6 +51,9 @@ class GameManager : public Manager {
 
  private:
   void UpdateView(const std::string& label, float progress);
+  // `address` with "?r=" and the current time in milliseconds, so that no
+  // cache answers it.
+  static std::string WithFreshQuery(const std::string& address);
   void UpdateComplete();
   // Downloads `names` one at a time into the cache, verified
   // against `remote`, retrying a failed file every 2 s.

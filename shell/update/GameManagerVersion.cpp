@@ -21,10 +21,6 @@ namespace skiff::shell {
 namespace fs = std::filesystem;
 
 namespace {
-std::string Url(const std::string& base, const std::string& name) {
-  return base + name + "?r=" + std::to_string(Util::GetTime());
-}
-
 // The name's place in the cache, or nothing (logged) when it would escape it.
 std::optional<fs::path> CacheTarget(const std::string& name) {
   auto p = files::ResolveInside(AppConst::CachePath(), name);
@@ -197,7 +193,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
     // interrupted update never leaves a half file under the real name.
     const fs::path partial = target.string() + ".download";
     for (;;) {
-      const std::string url = Url(baseUri, name);
+      const std::string url = WithFreshQuery(baseUri + name);
       Util::Log("Update file: " + url);
       auto req = WebRequest::GetToFile(url, partial.string());
       req->Send();
@@ -232,7 +228,7 @@ Task GameManager::CheckVersion() {
     if (SDKAdapter* adapter = mAdapter.get())
       DecodeVersionFile(adapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), shipped);
 
-    const std::string gameUrl = Url(AppConst::AssetBundleURI(), AppConst::VerionName);
+    const std::string gameUrl = WithFreshQuery(AppConst::AssetBundleURI() + AppConst::VerionName);
     Util::Log("check game version: " + gameUrl);
     auto gameReq = WebRequest::Get(gameUrl);
     gameReq->Send();
@@ -252,7 +248,7 @@ Task GameManager::CheckVersion() {
     UpdateView(LANG[6], 1);
 
     if (fs::exists(cache + AppConst::XVersionName, ec)) Decode(cache + AppConst::XVersionName, localData);
-    const std::string dataUrl = Url(AppConst::DataURI(), AppConst::XVersionName);
+    const std::string dataUrl = WithFreshQuery(AppConst::DataURI() + AppConst::XVersionName);
     Util::Log("check data version: " + dataUrl);
     auto dataReq = WebRequest::Get(dataUrl);
     dataReq->Send();

@@ -3,21 +3,14 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Files.h"
-#include "shell/resources/ShellResources.h"
+#include "tests/fuzz/FuzzEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<skiff::Engine> engine = [] {
-    skiff::shell::RegisterShell();
-    skiff::EngineOptions o;
-    o.persistentDataPath = "/tmp";
-    return std::make_unique<skiff::Engine>(o);
-  }();
+  skiff::Engine& engine = skiff::fuzz::SharedEngine();
   static const std::string path = "/tmp/skiff-fuzz-bundle-" + std::to_string(::getpid()) + ".ab";
   if (!skiff::files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
   std::string error;
@@ -25,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& name : bundle->GetAllAssetNames()) bundle->LoadAssetWithSubAssets(name);
     bundle->Unload(true);
   }
-  engine->Step(0.02f);
+  engine.Step(0.02f);
   return 0;
 }

@@ -1,22 +1,15 @@
 // Template JSON: any text builds an object tree or fails cleanly, and what
 // was built can be copied and removed.
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Template.h"
-#include "shell/resources/ShellResources.h"
+#include "tests/fuzz/FuzzEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<skiff::Engine> engine = [] {
-    skiff::shell::RegisterShell();
-    skiff::EngineOptions o;
-    o.persistentDataPath = "/tmp";
-    return std::make_unique<skiff::Engine>(o);
-  }();
+  skiff::Engine& engine = skiff::fuzz::SharedEngine();
   auto j = nlohmann::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (j.is_discarded()) return 0;
   std::string error;
@@ -25,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     skiff::DestroyImmediate(o);
     skiff::DestroyImmediate(copy);
   }
-  engine->Step(0.02f);
+  engine.Step(0.02f);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "tests/support/EngineFixture.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <random>
 
 #include <unistd.h>
@@ -68,15 +70,27 @@ void EngineTest::SetUp() {
   RegisterTypes();
   Clock::Install(mClock);
   mConsole = std::make_unique<ConsoleCapture>();
-  if (mAutoEngine) {
-    EngineOptions o;
-    o.persistentDataPath = (mDir.path() / "persistent").string();
-    o.streamingAssetsPath = (mDir.path() / "streaming").string();
-    o.dataPath = (mDir.path() / "data").string();
-    std::filesystem::create_directories(o.persistentDataPath);
-    std::filesystem::create_directories(o.streamingAssetsPath);
-    MakeEngine(o);
+  if (mAutoEngine) MakeEngine(TempOptions());
+}
+
+EngineOptions EngineTest::TempOptions() const {
+  EngineOptions o;
+  o.persistentDataPath = (mDir.path() / "persistent").string();
+  o.streamingAssetsPath = (mDir.path() / "streaming").string();
+  o.dataPath = (mDir.path() / "data").string();
+  std::filesystem::create_directories(o.persistentDataPath);
+  std::filesystem::create_directories(o.streamingAssetsPath);
+  return o;
+}
+
+bool EngineTest::StepUntil(const std::function<bool()>& done, double realSeconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Step(1, 1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
+  return true;
 }
 
 void EngineTest::MakeEngine(EngineOptions options, bool start) {

@@ -2,6 +2,7 @@
 // A headless engine for tests: fresh folders, a manual wall clock, console
 // capture and frame stepping with a chosen dt.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,12 @@ class EngineTest : public ::testing::Test {
   // Creates the engine (SetUp calls it unless a test sets options first and
   // calls it itself); `loadScene` builds scene 0.
   void MakeEngine(EngineOptions options, bool start = true);
+  // Options with fresh "persistent", "streaming" and "data" folders in the
+  // test's temporary folder (the first two created).
+  EngineOptions TempOptions() const;
+  // Steps frames of 1/60 s until `done` holds or `realSeconds` of real time
+  // passed; for work that finishes on other threads (servers, workers).
+  bool StepUntil(const std::function<bool()>& done, double realSeconds = 10);
   void Step(int frames = 1, float dt = 1.0f / 60);
   // Steps until `seconds` of game time have passed.
   void StepSeconds(double seconds, float dt = 1.0f / 60);

@@ -28,17 +28,6 @@ std::string Blob(size_t n) {
 
 class WebRequestTest : public test::EngineTest {
  protected:
-  // Steps frames until `done` holds; bounded by real time, since the server
-  // answers on its own threads.
-  bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   bool Finish(const std::shared_ptr<WebRequest>& req) {
     return StepUntil([&] { return req->isDone(); });
   }

@@ -19,9 +19,7 @@ class LayerManagerTest : public test::ShellTest {
     test::ShellTest::SetUp();
   }
   LayerManager* Bind(int width, int height) {
-    EngineOptions o;
-    o.persistentDataPath = mDir.str();
-    o.streamingAssetsPath = mDir.str();
+    EngineOptions o = TempOptions();
     o.screenWidth = width;
     o.screenHeight = height;
     MakeEngine(o);
@@ -92,9 +90,7 @@ TEST_F(LayerManagerTest, MarginOnlyWhenTallerThanAsked) {
 }
 
 TEST_F(LayerManagerTest, MissingRootIsReportedAndLeavesItUnbound) {
-  EngineOptions o;
-  o.persistentDataPath = mDir.str();
-  MakeEngine(o);
+  MakeEngine(TempOptions());
   DestroyImmediate(SceneObject::FindWithTag("UIRoot"));
   auto* lm = SceneObject::Create("m")->AddComponent<LayerManager>();
   lm->Initialize();

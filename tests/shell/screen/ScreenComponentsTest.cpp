@@ -25,8 +25,7 @@ class ScreenComponentsTest : public test::ShellTest {
   }
   // Runs the start-up far enough that the facade holds a bound layer manager.
   LayerManager* Start(int width, int height) {
-    EngineOptions o;
-    o.persistentDataPath = mDir.str();
+    EngineOptions o = TempOptions();
     o.screenWidth = width;
     o.screenHeight = height;
     MakeEngine(o);

@@ -67,7 +67,7 @@ TEST_P(BuildCheckTest, LowestBuildFromTheConfiguration) {
   mServer.Serve("/cfg/1.0/config.txt", std::string("ASSET#") + mServer.Url("/res/") + "\n" + c.config);
   Start();
   if (c.stops) {
-    ASSERT_TRUE(RunUntil([&] { return !mProgress.empty() && mProgress.back().label == GameManager::LANG[1]; }));
+    ASSERT_TRUE(StepUntil([&] { return !mProgress.empty() && mProgress.back().label == GameManager::LANG[1]; }));
     EXPECT_EQ(mProgress.back().progress, -1);
     Settle();
     EXPECT_EQ(mServer.CountFor("/res/android/version.txt"), 0u);
@@ -255,9 +255,8 @@ TEST_F(GameManagerTest, ShippedFilesBehindAUrlAreFetched) {
   // As inside an application package: the shipped folder is an address.
   mServer.Serve("/package/Setting.xml", Read(mStreaming / "Setting.xml"));
   mServer.SetFault("/package/ab.zip", TestHttpServer::Fault::Status(404));
-  EngineOptions o;
+  EngineOptions o = TempOptions();
   o.streamingAssetsPath = mServer.Url("/package");
-  o.persistentDataPath = mPersistent.string();
   MakeEngine(o);
   ASSERT_TRUE(RunUntilLog("App Startup..."));
   EXPECT_EQ(mServer.CountFor("/package/Setting.xml"), 1u);

@@ -38,8 +38,9 @@ class PipelineTest : public ShellTest {
     mAutoEngine = false;
     ShellTest::SetUp();
     shell::AppConst::IsShowSplash = false;
-    mStreaming = mDir.path() / "streaming";
-    mPersistent = mDir.path() / "persistent";
+    const EngineOptions o = TempOptions();
+    mStreaming = o.streamingAssetsPath;
+    mPersistent = o.persistentDataPath;
     std::filesystem::create_directories(mStreaming / "ab");
     WriteSetting("1.0", 10);
     mServer.Serve("/cfg/1.0/config.txt", "ASSET#" + mServer.Url("/res/") + "\n");
@@ -72,29 +73,15 @@ class PipelineTest : public ShellTest {
   // Starts the engine (the start-up runs into the pipeline) with the
   // progress recorder on the facade.
   void Start() {
-    EngineOptions o;
-    o.streamingAssetsPath = mStreaming.string();
-    o.persistentDataPath = mPersistent.string();
-    MakeEngine(o);
+    MakeEngine(TempOptions());
     auto* app = shell::AppFacade::Instance();
     if (!app->HasMediator("ProgressRecorder")) app->RegisterMediator(std::make_unique<ProgressRecorder>(&mProgress));
   }
-  // Steps frames until `done` holds or `realSeconds` passed; network
-  // replies arrive in real time, game time runs at 60 frames a second.
-  bool RunUntil(const std::function<bool()>& done, double realSeconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Step(1, 1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return true;
-  }
   bool RunUntilLog(const std::string& line, double realSeconds = 10) {
-    return RunUntil([&] { return mConsole->Contains(line); }, realSeconds);
+    return StepUntil([&] { return mConsole->Contains(line); }, realSeconds);
   }
   bool RunUntilLogPrefix(const std::string& prefix, double realSeconds = 10) {
-    return RunUntil([&] { return LogsWithPrefix(prefix) > 0; }, realSeconds);
+    return StepUntil([&] { return LogsWithPrefix(prefix) > 0; }, realSeconds);
   }
   int LogsWithPrefix(const std::string& prefix) const {
     int n = 0;
