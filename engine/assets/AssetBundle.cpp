@@ -1,6 +1,8 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <unordered_set>
 
 #include <zip.h>
@@ -80,6 +82,11 @@ bool CheckMeta(const std::string& type, const json& meta, std::string* why) {
       if (!meta["floats"].is_object()) return *why = "\"floats\" must be an object", false;
       for (const auto& [k, v] : meta["floats"].items())
         if (!v.is_number()) return *why = "float " + k + " must be a number", false;
+    }
+    if (meta.contains("textures")) {
+      if (!meta["textures"].is_object()) return *why = "\"textures\" must be an object", false;
+      for (const auto& [k, v] : meta["textures"].items())
+        if (!v.is_string()) return *why = "texture " + k + " must be an asset name", false;
     }
   }
   if (type == "Font") {
@@ -232,7 +239,44 @@ int AssetBundle::FindRecord(const std::string& name) const {
   return -1;
 }
 
-bool AssetBundle::Contains(const std::string& name) const { return FindRecord(name) >= 0; }
+namespace {
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+// "bg" and "bg.png" both name the record "ui/main/bg.png".
+bool IsShortNameOf(std::string_view shortName, std::string_view recordName) {
+  const size_t slash = recordName.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? recordName : recordName.substr(slash + 1);
+  if (SameText(shortName, file)) return true;
+  const size_t dot = file.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && SameText(shortName, file.substr(0, dot));
+}
+}  // namespace
+
+int AssetBundle::FindRecord(const std::string& name, const TypeInfo* type) const {
+  const int exact = FindRecord(name);
+  if (exact >= 0) return exact;
+  // Else by file name, case-insensitively: main assets that can give `type`
+  // first, then sub-assets, then any main asset (so the type error is clear).
+  auto canGive = [type](const Record& r) {
+    if (!type || !r.typeInfo) return true;
+    return r.typeInfo->IsA(type) || (!r.subs.empty() && type->name == "Sprite");
+  };
+  int fallback = -1;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+      const Record& r = mRecords[i];
+      if ((r.parent >= 0) != (pass == 1) || !IsShortNameOf(name, r.name)) continue;
+      if (canGive(r)) return static_cast<int>(i);
+      if (fallback < 0) fallback = static_cast<int>(i);
+    }
+  return fallback;
+}
+
+bool AssetBundle::Contains(const std::string& name) const { return FindRecord(name, nullptr) >= 0; }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
   std::vector<std::string> out;
@@ -295,6 +339,10 @@ std::unique_ptr<Object> AssetBundle::Create(const Record& r) {
     if (meta.contains("shader")) m->shader = meta["shader"].get<std::string>();
     if (meta.contains("floats"))
       for (const auto& [k, v] : meta["floats"].items()) m->SetFloat(k, v.get<float>());
+    // Textures live in this bundle or in one it depends on, loaded before it.
+    if (meta.contains("textures"))
+      for (const auto& [k, v] : meta["textures"].items())
+        m->SetTexture(k, dynamic_cast<Texture*>(ResolveReference({{"asset", v}, {"type", "Texture"}})));
     out = std::move(m);
   } else if (r.type == "AudioClip") {
     out = std::make_unique<AudioClip>(std::move(bytes), meta.contains("length") ? meta["length"].get<float>() : 0.0f);
@@ -359,7 +407,7 @@ Object* AssetBundle::LoadAsset(const std::string& assetName, const TypeInfo* typ
     Console::Error("Bundle " + name() + " is unloaded; cannot load " + assetName);
     return nullptr;
   }
-  const int index = FindRecord(assetName);
+  const int index = FindRecord(assetName, type);
   if (index < 0) {
     Console::Error("Bundle " + name() + " has no asset " + assetName);
     return nullptr;
@@ -380,7 +428,7 @@ std::vector<Object*> AssetBundle::LoadAssetWithSubAssets(const std::string& asse
   Object* main = LoadAsset(assetName, static_cast<const TypeInfo*>(nullptr));
   if (!main) return out;
   out.push_back(main);
-  for (int s : mRecords[FindRecord(assetName)].subs) out.push_back(mObjects[s].get());
+  for (int s : mRecords[FindRecord(assetName, nullptr)].subs) out.push_back(mObjects[s].get());
   return out;
 }
 
@@ -398,7 +446,7 @@ Object* AssetBundle::ResolveReference(const json& ref) {
   const std::string asset = ref["asset"].get<std::string>();
   const std::string type = ref.contains("type") ? ref["type"].get<std::string>() : "";
   for (AssetBundle* b : Loaded())
-    if (b->Contains(asset)) return b->LoadAsset(asset, type);
+    if (b->FindRecord(asset) >= 0) return b->LoadAsset(asset, type);  // templates name assets exactly
   Console::Warning("No loaded bundle has asset " + asset);
   return nullptr;
 }

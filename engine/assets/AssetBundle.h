@@ -29,8 +29,9 @@ class AssetBundle final : public Object {
   const std::string& bundleName() const { return name(); }
   const std::filesystem::path& path() const { return mPath; }
 
-  // Loads (once) and returns the asset `name` as `type`. A sub-asset is
-  // named by its own name; a texture's name with type Sprite yields its
+  // Loads (once) and returns the asset `name` as `type`. `name` is the
+  // record's name, or its file name with or without extension in any case
+  // ("bg" finds "ui/main/bg.png"); a sub-asset is named by its own name; a texture's name with type Sprite yields its
   // first sprite. Null (logged) when there is no such asset of that type,
   // its entry is missing or its payload is bad, or the bundle is unloaded.
   // The object is owned by the bundle: keep an ObjectRef, not the pointer.
@@ -46,7 +47,7 @@ class AssetBundle final : public Object {
 
   // Names of the main assets, in stored order (sub-assets are not listed).
   std::vector<std::string> GetAllAssetNames() const;
-  // True for main assets and sub-assets.
+  // True for main assets and sub-assets, by any name LoadAsset accepts.
   bool Contains(const std::string& name) const;
 
   // Closes the archive and leaves the loaded registry. With false the
@@ -83,6 +84,8 @@ class AssetBundle final : public Object {
   AssetBundle() = default;
   bool ParseIndex(const nlohmann::json& index, std::string* why);
   int FindRecord(const std::string& name) const;
+  // By exact name, else by file name with or without extension.
+  int FindRecord(const std::string& name, const TypeInfo* type) const;
   Object* Load(int index);
   std::unique_ptr<Object> Create(const Record& r);
   bool ReadEntry(const Record& r, std::vector<uint8_t>& out);

@@ -9,4 +9,9 @@ float Material::GetFloat(const std::string& key, float fallback) const {
   return it == mFloats.end() ? fallback : it->second;
 }
 
+Texture* Material::GetTexture(const std::string& key) const {
+  auto it = mTextures.find(key);
+  return it == mTextures.end() ? nullptr : it->second.get();
+}
+
 }  // namespace skiff

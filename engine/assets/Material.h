@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -19,8 +20,13 @@ class Material final : public Object {
   void SetFloat(const std::string& key, float value) { mFloats[key] = value; }
   const std::map<std::string, float>& floats() const { return mFloats; }
 
+  // Named textures ("_MainTex"); null when unset or gone.
+  Texture* GetTexture(const std::string& key) const;
+  void SetTexture(const std::string& key, Texture* texture) { mTextures[key] = ObjectRef<Texture>(texture); }
+
  private:
   std::map<std::string, float> mFloats;
+  std::map<std::string, ObjectRef<Texture>> mTextures;
 };
 
 }  // namespace skiff

@@ -333,8 +333,8 @@ TEST_F(AssetManagerTest, InitializeReReadsTheRulesAndForgetsOpenBundles) {
 
 TEST_F(AssetManagerTest, BadIndexOrRulesFailInitialize) {
   const std::vector<std::pair<std::string, std::string>> badRules = {
-      {"ui|1\nfx", "line without '|'"}, {"ui|one", "not a number"}, {"ui|1x", "not a number"},
-      {"ui|", "not a number"},          {"ui|1\nui|2", "repeated key"}};
+      {"ui|1\nfx", "line 2 without '|'"}, {"ui|one", "not a number"}, {"ui|1x", "not a number"},
+      {"ui|", "not a number"},          {"ui|1\nui|2", "line 2: repeated key"}};
   WriteIndex(Shipped("index.ab"), json::array());
   for (const auto& [rules, why] : badRules) {
     WriteConfig(Shipped("assetconfig.ab"), rules);

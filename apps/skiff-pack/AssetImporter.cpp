@@ -1,0 +1,191 @@
+#include "apps/skiff-pack/AssetImporter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <stb/stb_image.h>
+#include <stb/stb_vorbis.h>
+
+#include "engine/core/Files.h"
+
+namespace skiff::pack {
+namespace {
+using nlohmann::json;
+using files::ReadAll;
+namespace fs = std::filesystem;
+
+std::string Extension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+bool ParseJson(const std::string& text, json& out, std::string* why) {
+  try {
+    out = json::parse(text);
+    return true;
+  } catch (const json::parse_error& e) {
+    *why = std::string("does not parse as JSON: ") + e.what();
+    return false;
+  }
+}
+
+uint32_t Le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// Seconds of PCM in a RIFF/WAVE file, from its byte rate and data size.
+bool WavLength(const std::string& s, double& seconds) {
+  if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0) return false;
+  uint32_t byteRate = 0;
+  for (size_t at = 12; at + 8 <= s.size();) {
+    const uint32_t size = Le32(s, at + 4);
+    if (s.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 8 + 12 <= s.size()) byteRate = Le32(s, at + 8 + 8);
+    if (s.compare(at, 4, "data") == 0) {
+      if (byteRate == 0) return false;
+      const uint64_t bytes = std::min<uint64_t>(size, s.size() - (at + 8));
+      seconds = static_cast<double>(bytes) / byteRate;
+      return true;
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+bool OggLength(const std::string& s, double& seconds) {
+  int err = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()),
+                                         &err, nullptr);
+  if (!v) return false;
+  seconds = stb_vorbis_stream_length_in_seconds(v);
+  stb_vorbis_close(v);
+  return seconds >= 0;
+}
+
+bool ImportTexture(ImportedAsset& a, const json& meta, std::string* why) {
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(a.payload.data()), static_cast<int>(a.payload.size()), &w,
+                             &h, &n))
+    return *why = "is not a readable PNG or JPEG image", false;
+  json sprites = json::array();
+  auto spriteRecord = [&](const json& s, const std::string& name) {
+    json r = {{"name", a.path + "/" + name}, {"type", "Sprite"}};
+    for (const char* key : {"rect", "pivot", "border", "pixelsPerUnit"})
+      if (s.contains(key)) r[key] = s[key];
+    if (!r.contains("pixelsPerUnit") && meta.contains("pixelsPerUnit")) r["pixelsPerUnit"] = meta["pixelsPerUnit"];
+    return r;
+  };
+  if (meta.contains("sprites")) {
+    if (!meta["sprites"].is_array()) return *why = "meta: \"sprites\" must be an array", false;
+    for (const json& s : meta["sprites"]) {
+      if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
+        return *why = "meta: every sprite needs a \"name\"", false;
+      sprites.push_back(spriteRecord(s, s["name"].get<std::string>()));
+    }
+  } else {
+    // One sprite over the whole image, so the picture loads as a sprite too.
+    sprites.push_back(spriteRecord(meta, fs::path(a.path).stem().string()));
+  }
+  for (const json& s : sprites) a.names.push_back(s["name"].get<std::string>());
+  a.record["sub"] = std::move(sprites);
+  return true;
+}
+
+}  // namespace
+
+void AssetImporter::CollectReferences(const json& j, std::vector<std::string>& out) {
+  if (j.is_object()) {
+    if (j.contains("asset") && j["asset"].is_string()) out.push_back(j["asset"].get<std::string>());
+    for (const auto& [k, v] : j.items()) CollectReferences(v, out);
+  } else if (j.is_array()) {
+    for (const json& v : j) CollectReferences(v, out);
+  }
+}
+
+bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, ImportedAsset& a, std::string* why,
+                           std::vector<std::string>* warnings) {
+  auto bytes = ReadAll(file);
+  if (!bytes) return *why = std::string("cannot be read: ") + std::strerror(errno), false;
+  json meta = json::object();
+  const fs::path metaFile = file.string() + META_SUFFIX;
+  if (fs::exists(metaFile)) {
+    auto text = ReadAll(metaFile);
+    if (!text) return *why = "its " + metaFile.filename().string() + " cannot be read", false;
+    if (!ParseJson(*text, meta, why)) return *why = metaFile.filename().string() + " " + *why, false;
+    if (!meta.is_object()) return *why = metaFile.filename().string() + " must hold a JSON object", false;
+  }
+
+  a = ImportedAsset{};
+  a.path = assetPath;
+  a.names.push_back(assetPath);
+  a.record = {{"name", assetPath}};
+  a.payload = std::move(*bytes);
+  a.hasPayload = true;
+  const std::string ext = Extension(assetPath);
+
+  if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+    a.record["type"] = "Texture";
+    return ImportTexture(a, meta, why);
+  }
+  if (ext == ".prefab") {
+    json tree;
+    if (!ParseJson(a.payload, tree, why)) return false;
+    if (!tree.is_object()) return *why = "is not a template: the top level must be an object", false;
+    a.record["type"] = "Prefab";
+    CollectReferences(tree, a.references);
+    return true;
+  }
+  if (ext == ".mat") {
+    json m;
+    if (!ParseJson(a.payload, m, why)) return false;
+    if (!m.is_object()) return *why = "is not a material: the top level must be an object", false;
+    if (m.contains("textures")) {
+      if (!m["textures"].is_object()) return *why = "\"textures\" must map names to texture asset paths", false;
+      for (const auto& [k, v] : m["textures"].items()) {
+        if (!v.is_string()) return *why = "texture " + k + " must be an asset path", false;
+        a.references.push_back(v.get<std::string>());
+      }
+    }
+    a.record["type"] = "Material";
+    a.record["meta"] = std::move(m);
+    a.hasPayload = false;
+    a.payload.clear();
+    return true;
+  }
+  if (ext == ".wav" || ext == ".ogg" || ext == ".mp3") {
+    a.record["type"] = "AudioClip";
+    double seconds = 0;
+    if (meta.contains("length")) {
+      if (!meta["length"].is_number() || meta["length"].get<double>() < 0)
+        return *why = "meta: \"length\" must be a number of seconds", false;
+      seconds = meta["length"].get<double>();
+    } else if (ext == ".wav" && !WavLength(a.payload, seconds)) {
+      return *why = "is not a readable WAVE file", false;
+    } else if (ext == ".ogg" && !OggLength(a.payload, seconds)) {
+      return *why = "is not a readable Ogg Vorbis file", false;
+    } else if (ext == ".mp3" && warnings) {
+      warnings->push_back("has no \"length\" in its .meta; its length reads 0");
+    }
+    a.record["meta"] = {{"length", seconds}};
+    return true;
+  }
+  if (ext == ".ttf" || ext == ".otf") {
+    a.record["type"] = "Font";
+    json fontMeta = json::object();
+    for (const char* key : {"family", "size"})
+      if (meta.contains(key)) fontMeta[key] = meta[key];
+    if (!fontMeta.empty()) a.record["meta"] = std::move(fontMeta);
+    return true;
+  }
+  if (ext == ".txt" || ext == ".json" || ext == ".xml" || ext == ".csv" || ext == ".bytes" || ext == ".lua") {
+    a.record["type"] = "TextAsset";
+    return true;
+  }
+  return *why = "has a type skiff-pack does not know (" + (ext.empty() ? std::string("no extension") : ext) + ")",
+         false;
+}
+
+}  // namespace skiff::pack

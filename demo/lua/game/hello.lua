@@ -1,0 +1,7 @@
+local hello = {}
+
+function hello.greeting(name)
+  return "Hello from " .. name .. "'s scripts"
+end
+
+return hello

@@ -1,4 +1,0 @@
-return {
-  { id = 1, name = "Rope" },
-  { id = 2, name = "Oar" },
-}
