@@ -1,0 +1,244 @@
+// skiff-pack run as a program on a small content folder; its output read
+// back through the asset manager the game uses.
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Files.h"
+#include "engine/ui/Image.h"
+#include "shell/assets/AssetManager.h"
+#include "shell/core/AppConst.h"
+#include "shell/screen/LangManager.h"
+#include "shell/util/Util.h"
+#include "tests/support/ShellFixture.h"
+
+namespace skiff::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PackRun {
+  int code = -1;
+  std::string output;
+};
+
+class SkiffPackTest : public test::ShellTest {
+ protected:
+  PackRun Pack(const fs::path& content, const fs::path& out, const std::string& extra = "") {
+    const fs::path log = mDir.path() / "pack.log";
+    const std::string cmd = std::string(SKIFF_PACK_BIN) + " '" + content.string() + "' '" + out.string() + "' " +
+                            extra + " >'" + log.string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, files::ReadAll(log).value_or("")};
+  }
+
+  // A private copy of the fixture for cases that change it.
+  fs::path CopyFixture() {
+    const fs::path copy = mDir.path() / "content";
+    fs::remove_all(copy);
+    fs::copy(SKIFF_PACK_FIXTURE, copy, fs::copy_options::recursive);
+    return copy;
+  }
+
+  static std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = files::ReadAll(e.path()).value_or("?");
+    return files;
+  }
+
+  static std::string Entry(const fs::path& zipFile, const std::string& name) {
+    int err = 0;
+    zip_t* z = zip_open(zipFile.c_str(), ZIP_RDONLY, &err);
+    if (!z) return "<no archive>";
+    std::string out = "<no entry>";
+    zip_stat_t st;
+    if (zip_stat(z, name.c_str(), 0, &st) == 0) {
+      zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+      out.assign(st.size, '\0');
+      zip_fread(f, out.data(), st.size);
+      zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+  }
+};
+
+TEST_F(SkiffPackTest, SameContentGivesTheSameBytes) {
+  const fs::path content = CopyFixture();
+  ASSERT_EQ(Pack(content, mDir.path() / "a", "--quiet").code, 0);
+  // File times and the time zone must not leak into the archives.
+  for (const auto& e : fs::recursive_directory_iterator(content)) {
+    struct utimbuf t = {1000000000, 1000000000};
+    utime(e.path().c_str(), &t);
+  }
+  ASSERT_EQ(Pack(content, mDir.path() / "b", "--quiet").code, 0) << "second build";
+  setenv("TZ", "Asia/Tokyo", 1);
+  const PackRun third = Pack(content, mDir.path() / "b");  // over the former output, with the progress bar
+  unsetenv("TZ");
+  ASSERT_EQ(third.code, 0) << third.output;
+  EXPECT_NE(third.output.find("bundling 100%"), std::string::npos) << third.output;
+
+  const auto a = Tree(mDir.path() / "a"), b = Tree(mDir.path() / "b");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_TRUE(b.at(name) == bytes) << name << " differs between builds";
+  }
+
+  // A changed asset changes its own bundle's digest, and only that one.
+  files::WriteAtomic(content / "assets/text/hello.txt", "Changed.\n");
+  ASSERT_EQ(Pack(content, mDir.path() / "c", "--quiet").code, 0);
+  const auto c = Tree(mDir.path() / "c");
+  for (const auto& [name, bytes] : a) {
+    if (!name.ends_with(".ab")) continue;
+    EXPECT_EQ(c.at(name) == bytes, name.find("text_hello") == std::string::npos) << name;
+  }
+}
+
+TEST_F(SkiffPackTest, LaysOutTheShippedAndServerFolders) {
+  const fs::path out = mDir.path() / "out";
+  const PackRun run = Pack(SKIFF_PACK_FIXTURE, out, "--quiet --server http://127.0.0.1:1234/");
+  ASSERT_EQ(run.code, 0) << run.output;
+  const fs::path shipped = out / "StreamingAssets", platform = out / "server/files/android";
+  const fs::path data = out / "server/tables";
+
+  EXPECT_NE(files::ReadAll(shipped / "Setting.xml").value_or("").find("server=\"http://127.0.0.1:1234/conf\""),
+            std::string::npos);
+  EXPECT_EQ(files::ReadAll(out / "server/conf/2.1/config.txt"),
+            "ASSET#http://127.0.0.1:1234/files/\nDATA#http://127.0.0.1:1234/tables/\n");
+
+  // Every bundle is on the server; ship.txt picks the shipped ones and ab.zip's.
+  const std::string all = files::ReadAll(platform / "version.txt").value_or("");
+  for (const char* b : {"assetconfig.ab", "index.ab", "lua32.ab", "lua64.ab", "luaconfig.ab", "sound_beep.wav.ab",
+                        "text_hello.ab", "ui.ab", "ui_main.ab"}) {
+    EXPECT_TRUE(fs::exists(platform / b)) << b;
+    EXPECT_NE(all.find(std::string(b) + "|" + Util::MD5File((platform / b).string()) + "|" +
+                       std::to_string(fs::file_size(platform / b)) + "\n"),
+              std::string::npos)
+        << b;
+  }
+  std::string shippedNames;
+  std::istringstream lines(files::ReadAll(shipped / "ab/version.txt").value_or(""));
+  for (std::string line; std::getline(lines, line);) shippedNames += line.substr(0, line.find('|')) + " ";
+  EXPECT_EQ(shippedNames, "assetconfig.ab index.ab luaconfig.ab ui.ab ui_main.ab ");
+  EXPECT_TRUE(fs::exists(shipped / "ab/ui.ab"));
+  EXPECT_FALSE(fs::exists(shipped / "ab/lua64.ab"));
+  EXPECT_FALSE(fs::exists(shipped / "ab/sound_beep.wav.ab"));
+  EXPECT_EQ(Entry(shipped / "ab.zip", "lua64.ab"), files::ReadAll(platform / "lua64.ab"));
+
+  // Data scripts under the names the script loader reads from the cache.
+  const std::string xversion = files::ReadAll(data / "xversion.txt").value_or("");
+  for (const char* d : {"config/levels.json", "lua32_database_item.lua.bytes", "lua64_database_item.lua.bytes"})
+    EXPECT_NE(xversion.find(std::string(d) + "|" + Util::MD5File((data / d).string())), std::string::npos) << d;
+  EXPECT_EQ(files::ReadAll(data / "lua64_database_item.lua.bytes"), "return {sword = 1}\n");
+
+  EXPECT_EQ(Entry(platform / "luaconfig.ab", "LuaConfig.txt"), "lua32.ab\nlua64.ab");
+  EXPECT_EQ(Entry(platform / "assetconfig.ab", "AssetConfig.txt"), "ui|1\nui/main|1\nsound|3\ntext|2\nLua32|1\nLua64|1");
+  EXPECT_EQ(Entry(platform / "lua64.ab", "net/proto.lua.bytes"), "return {version = 1}\n");
+}
+
+TEST_F(SkiffPackTest, OutputLoadsThroughTheAssetManager) {
+  const fs::path out = mDir.path() / "out";
+  ASSERT_EQ(Pack(SKIFF_PACK_FIXTURE, out, "--quiet").code, 0);
+  fs::create_directories(AppConst::AssetsPath());
+  for (const auto& e : fs::directory_iterator(out / "server/files/android"))
+    fs::copy_file(e.path(), AppConst::AssetsPath() + e.path().filename().string());
+
+  SceneObject* main = SceneObject::Create("Main");
+  main->AddComponent<LangManager>()->Initialize();
+  auto* assets = main->AddComponent<AssetManager>();
+  assets->Initialize();
+  ASSERT_TRUE(assets->isInit);
+  EXPECT_EQ(assets->manifest()->GetAllDependencies("ui_main.ab"), std::vector<std::string>{"ui.ab"});
+
+  // The template's sprites resolve across bundles: ui.ab opens first.
+  auto* panel = dynamic_cast<Prefab*>(assets->LoadAsset("ui/main/panel.prefab"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(assets->IsOpen("ui.ab"));
+  SceneObject* shown = panel->Instantiate();
+  ASSERT_NE(shown, nullptr);
+  Image* frame = shown->transform()->Find("Frame")->gameObject()->GetComponent<Image>();
+  ASSERT_NE(frame->sprite.get(), nullptr);
+  EXPECT_EQ(frame->sprite->rect.x, 4);
+  EXPECT_EQ(frame->sprite->pixelsPerUnit, 50);
+  EXPECT_NE(shown->transform()->Find("Icon")->gameObject()->GetComponent<Image>()->sprite.get(), nullptr);
+
+  const std::vector<Sprite*> sprites = assets->LoadSprites("ui/common/frame.png");
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(sprites[0]->name(), "ui/common/frame.png/left");
+  EXPECT_EQ(sprites[0]->pivot.x, 0);
+
+  Material* glow = assets->LoadMaterial("ui/main/glow.mat");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->shader, "UI/Glow");
+  EXPECT_EQ(glow->GetFloat("strength"), 0.5f);
+  EXPECT_EQ(glow->GetTexture("_MainTex"), assets->LoadTexture("ui/common/frame.png"));
+
+  AudioClip* beep = assets->LoadAudioClip("sound/beep.wav");
+  ASSERT_NE(beep, nullptr);
+  EXPECT_FLOAT_EQ(beep->length(), 0.5f);
+  ASSERT_NE(assets->LoadText("text/hello.txt"), nullptr);
+  EXPECT_EQ(assets->LoadText("text/hello.txt")->text(), "Hello, fixture.\n");
+  auto* script = assets->LoadAsset<TextAsset>("lua64.ab", "main.lua.bytes");
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->text(), "function main() end\n");
+}
+
+TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {
+  struct Case {
+    const char* file;
+    const char* content;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"rules.txt", "ui|1\nui/main|x\n", "rules.txt: line 2: rule is not a number: ui/main|x"},
+      {"rules.txt", "ui|1\nsound\n", "rules.txt: line 2 without '|': sound"},
+      {"assets/ui/common/frame.png", "not an image", "assets/ui/common/frame.png: is not a readable PNG or JPEG image"},
+      {"assets/misc/note.txt", "x", "assets/misc/note.txt: no line of rules.txt packs misc/note.txt"},
+      {"assets/ui/main/panel.prefab", "{\"name\": ", "assets/ui/main/panel.prefab: does not parse as JSON"},
+      {"assets/ui/main/panel.prefab", "[1, 2]", "assets/ui/main/panel.prefab: is not a template"},
+      {"assets/ui/main/glow.mat", R"({"textures": {"_MainTex": "ui/none.png"}})",
+       "assets/ui/main/glow.mat: refers to ui/none.png, which is no asset of this content"},
+      {"assets/ui/main/model.fbx", "x", "assets/ui/main/model.fbx: has a type skiff-pack does not know (.fbx)"},
+      {"assets/ui/common/frame.png.meta", "{\"sprites\": 3}", "frame.png: meta: \"sprites\" must be an array"},
+      {"assets/ui/common/frame.png.meta", R"({"sprites": [{"name": "left", "rect": "wide"}, {"name": "right"}]})",
+       "ui.ab: does not load"},
+      {"assets/sound/beep.wav", "RIFF", "assets/sound/beep.wav: is not a readable WAVE file"},
+      {"lua/readme.md", "x", "lua/readme.md: is not a Lua script"},
+      {"ship.txt", "ui_main.ab|phone\n", "ship.txt: line 1: expected"},
+      {"Setting.xml", "<setting/>", "Setting.xml: needs a \"version\" attribute"},
+  };
+  for (const Case& c : cases) {
+    const fs::path content = CopyFixture();
+    files::WriteAtomic(content / c.file, c.content);
+    const PackRun run = Pack(content, mDir.path() / "out", "--quiet");
+    EXPECT_EQ(run.code, 1) << c.file << ": " << c.content;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.file << " gave:\n" << run.output;
+  }
+
+  // Output folders that hold something else are left alone.
+  files::WriteAtomic(mDir.path() / "busy/notes.txt", "mine");
+  const PackRun busy = Pack(SKIFF_PACK_FIXTURE, mDir.path() / "busy", "--quiet");
+  EXPECT_EQ(busy.code, 1);
+  EXPECT_NE(busy.output.find("holds notes.txt"), std::string::npos) << busy.output;
+  EXPECT_TRUE(fs::exists(mDir.path() / "busy/notes.txt"));
+}
+
+}  // namespace
+}  // namespace skiff::shell
