@@ -1,6 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <string_view>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Console.h"
 #include "engine/core/FieldValue.h"
+#include "engine/core/SceneObject.h"
 
 namespace skiff {
 using nlohmann::json;
@@ -222,6 +224,8 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
   if (mZip) zip_discard(mZip);
   mZip = nullptr;
+  for (auto& o : mObjects)
+    if (auto* t = dynamic_cast<Texture*>(o.get())) t->SetReloader(nullptr);
   if (unloadAllLoadedObjects) {
     // Sprites and prefabs before the textures they point at, so that
     // nothing sees a half-torn bundle.
@@ -298,7 +302,12 @@ bool AssetBundle::ReadEntry(const Record& r, std::vector<uint8_t>& out) {
     Console::Error("Bundle " + name() + ": cannot read entry " + r.entry);
     return false;
   }
-  zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(at), 0);
+  // Stored media are read as they lie, without the archive's CRC pass: the
+  // bundle file as a whole was checked against its digest when it arrived,
+  // and images and audio carry their own checks.
+  const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                      (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE;
+  zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(at), stored ? ZIP_FL_COMPRESSED : 0);
   if (!f) {
     Console::Error("Bundle " + name() + ": cannot read entry " + r.entry + ": " + zip_strerror(mZip));
     return false;
@@ -327,6 +336,12 @@ std::unique_ptr<Object> AssetBundle::Create(const Record& r) {
     auto t = std::make_unique<Texture>();
     t->setName(r.name);
     if (!t->SetEncoded(std::move(bytes))) return nullptr;
+    // Unload cuts this link before the bundle goes.
+    t->SetReloader([this, &r] {
+      std::vector<uint8_t> again;
+      if (isLoaded()) ReadEntry(r, again);
+      return again;
+    });
     out = std::move(t);
   } else if (r.type == "Sprite") {
     auto* tex = dynamic_cast<Texture*>(Load(FindRecord(r.desc["texture"].get<std::string>())));
@@ -452,6 +467,85 @@ Object* AssetBundle::ResolveReference(const json& ref) {
 }
 
 size_t AssetBundle::KeptAssetCount() { return Kept().size(); }
+
+bool AssetBundle::UnloadAsset(Object* asset) {
+  if (!asset) return false;
+  if (dynamic_cast<SceneObject*>(asset) || dynamic_cast<Component*>(asset)) {
+    Console::Error("UnloadAsset: " + asset->name() + " is a scene object or a component, not an asset");
+    return false;
+  }
+  // A texture keeps its object, so its sprites stay valid; only the pixels go.
+  if (auto* t = dynamic_cast<Texture*>(asset)) return t->ReleasePixels();
+  for (AssetBundle* b : Loaded())
+    for (size_t i = 0; i < b->mObjects.size(); ++i) {
+      if (b->mObjects[i].get() != asset) continue;
+      // A sprite is part of its texture; it goes when the texture goes.
+      if (b->mRecords[i].parent >= 0) return false;
+      b->mObjects[i].reset();  // the next load makes it anew
+      return true;
+    }
+  auto& kept = Kept();
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->get() == asset) {
+      kept.erase(it);
+      return true;
+    }
+  return false;
+}
+
+size_t AssetBundle::UnloadUnusedAssets() {
+  auto& kept = Kept();
+  if (kept.empty()) return 0;
+  std::unordered_set<const Object*> keptSet;
+  for (const auto& o : kept) keptSet.insert(o.get());
+
+  // Mark what live scene objects reach, through their fields, and what
+  // those assets reach in turn (a sprite its texture, a material its maps).
+  std::unordered_set<const Object*> used;
+  std::vector<const Object*> work;
+  const SerializeContext byId;
+  std::function<void(const json&)> collect = [&](const json& j) {
+    if (j.is_object()) {
+      if (j.contains("id") && j["id"].is_number_integer()) {
+        const Object* o = Object::FindByInstanceID(j["id"].get<int>());
+        if (o && keptSet.count(o) && used.insert(o).second) work.push_back(o);
+      }
+      for (const auto& [k, v] : j.items()) collect(v);
+    } else if (j.is_array()) {
+      for (const auto& v : j) collect(v);
+    }
+  };
+  auto visitFields = [&](const Object* o) {
+    if (const TypeInfo* type = o->GetTypeInfo())
+      for (const FieldInfo* f : type->AllFields()) collect(f->read(*o, byId));
+    if (const auto* m = dynamic_cast<const Material*>(o))
+      for (const auto& [key, tex] : m->textures())
+        if (tex && keptSet.count(tex.get()) && used.insert(tex.get()).second) work.push_back(tex.get());
+  };
+  Object::ForEachLive([&](const Object* o) {
+    const SceneObject* so = dynamic_cast<const SceneObject*>(o);
+    if (const auto* c = dynamic_cast<const Component*>(o)) so = c->gameObject();
+    if (so && so->space() != ObjectSpace::Template) visitFields(o);
+  });
+  while (!work.empty()) {
+    const Object* o = work.back();
+    work.pop_back();
+    visitFields(o);
+  }
+  // A texture in use keeps its sprites.
+  for (const auto& o : kept)
+    if (const auto* sprite = dynamic_cast<const Sprite*>(o.get()); sprite && used.count(sprite->texture.get()))
+      used.insert(sprite);
+
+  // Later entries may point at earlier ones (a sprite at its texture).
+  size_t freed = 0;
+  for (size_t i = kept.size(); i-- > 0;)
+    if (!used.count(kept[i].get())) {
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+      ++freed;
+    }
+  return freed;
+}
 
 void AssetBundle::DestroyKeptAssets() {
   auto& kept = Kept();

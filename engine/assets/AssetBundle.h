@@ -66,9 +66,19 @@ class AssetBundle final : public Object {
 
   // Objects that outlived their bundle through Unload(false).
   static size_t KeptAssetCount();
-  // Destroys them (the owner of a scene switch calls this once nothing
-  // uses them any more).
+  // Destroys them all (tests and teardown; the game uses UnloadUnusedAssets).
   static void DestroyKeptAssets();
+
+  // Frees one asset's memory. A texture drops its decoded pixels (decoded
+  // again from its bundle on next use; kept when its bundle is gone); other
+  // assets of an open bundle are destroyed and made anew by the next load;
+  // a kept asset is destroyed. Sprites go with their texture, scene objects
+  // and components are refused (logged). False when nothing was freed.
+  static bool UnloadAsset(Object* asset);
+  // Destroys the kept assets that no live scene object reaches through its
+  // fields (directly or through other kept assets). Assets of open bundles
+  // are the bundles' until they close. Returns how many went.
+  static size_t UnloadUnusedAssets();
 
  private:
   struct Record {

@@ -23,6 +23,7 @@ class Material final : public Object {
   // Named textures ("_MainTex"); null when unset or gone.
   Texture* GetTexture(const std::string& key) const;
   void SetTexture(const std::string& key, Texture* texture) { mTextures[key] = ObjectRef<Texture>(texture); }
+  const std::map<std::string, ObjectRef<Texture>>& textures() const { return mTextures; }
 
  private:
   std::map<std::string, float> mFloats;

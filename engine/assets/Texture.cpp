@@ -52,13 +52,24 @@ bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
+  if (mPixels.empty() && mEncoded.empty() && mReload) mEncoded = mReload();
   if (mPixels.empty() && !mEncoded.empty()) Decode();
   return mPixels;
 }
 
+bool Texture::ReleasePixels() {
+  if (mPixels.empty()) return true;
+  if (!mReload) return false;
+  std::vector<uint8_t>().swap(mPixels);
+  return true;
+}
+
 void Texture::Decode() const {
   int w = 0, h = 0, channels = 0;
+  // Textures keep their rows bottom to top.
+  stbi_set_flip_vertically_on_load_thread(1);
   stbi_uc* data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
   // The bytes are dropped either way: decoded they are no longer needed, and
   // a failed decode is reported once, not on every access.
   std::vector<uint8_t> encoded;
@@ -69,11 +80,7 @@ void Texture::Decode() const {
     stbi_image_free(data);
     return;
   }
-  // stb_image yields rows top to bottom; textures keep them bottom to top.
-  const size_t row = static_cast<size_t>(w) * 4;
-  mPixels.resize(row * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y)
-    std::memcpy(mPixels.data() + row * static_cast<size_t>(h - 1 - y), data + row * static_cast<size_t>(y), row);
+  mPixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(data);
 }
 

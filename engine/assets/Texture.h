@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -37,6 +38,12 @@ class Texture final : public Object {
   bool SetEncoded(std::vector<uint8_t> bytes);
   const std::vector<uint8_t>& encoded() const { return mEncoded; }
 
+  // Where the encoded bytes can be read again (the bundle entry), so the
+  // pixels may be freed and decoded anew on their next use.
+  void SetReloader(std::function<std::vector<uint8_t>()> reload) { mReload = std::move(reload); }
+  // Frees the decoded pixels. False when nothing could bring them back.
+  bool ReleasePixels();
+
  private:
   void Decode() const;
 
@@ -45,6 +52,7 @@ class Texture final : public Object {
   // Decoding is a cache fill behind a const accessor.
   mutable std::vector<uint8_t> mPixels;
   mutable std::vector<uint8_t> mEncoded;
+  std::function<std::vector<uint8_t>()> mReload;
 };
 
 }  // namespace skiff

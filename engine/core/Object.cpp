@@ -73,4 +73,9 @@ Object* Object::FindByInstanceID(int id) {
 
 size_t Object::LiveCount() { return table().live; }
 
+void Object::ForEachLive(const std::function<void(const Object*)>& visit) {
+  for (const Slot& s : table().slots)
+    if (s.object) visit(s.object);
+}
+
 }  // namespace skiff

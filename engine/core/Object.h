@@ -2,6 +2,7 @@
 // Base of everything the scene or the scripts can name, and the weak handle
 // that every non-owner keeps instead of a pointer.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -38,6 +39,8 @@ class Object {
   static Object* Resolve(uint32_t slot, uint32_t generation);
   static Object* FindByInstanceID(int id);
   static size_t LiveCount();
+  // Every live object, in slot order; `visit` must not create or destroy any.
+  static void ForEachLive(const std::function<void(const Object*)>& visit);
 
  private:
   bool mDestroyed = false;

@@ -84,6 +84,12 @@ class AssetManager : public Manager {
   // closed again while the asset stays usable.
   Object* LoadUncachedAsset(const std::string& path);
 
+  // Frees the memory of one asset (never of a scene object); see
+  // AssetBundle::UnloadAsset.
+  void UnloadAsset(Object* asset) { AssetBundle::UnloadAsset(asset); }
+  // Frees every loaded asset that nothing uses any more.
+  void UnloadUnusedAssets() { AssetBundle::UnloadUnusedAssets(); }
+
   // `type` null means any type.
   Object* LoadAssetOfType(const std::string& path, const TypeInfo* type);
   Object* LoadAssetFromBundle(const std::string& abname, const std::string& name, const TypeInfo* type);

@@ -119,6 +119,79 @@ TEST_F(AssetBundleTest, AnAtlasComesWithItsSpritesInStoredOrder) {
   EXPECT_EQ(b->LoadAsset<Sprite>("assets/ui/main/atlas.png/cancel"), cancel);
 }
 
+TEST_F(AssetBundleTest, AssetsAnswerToTheirFileNames) {
+  auto b = OpenUi();
+  ASSERT_TRUE(b);
+  Texture* atlas = b->LoadAsset<Texture>("assets/ui/main/atlas.png");
+  ASSERT_TRUE(atlas);
+  // With or without extension, in any case; sprites by their own name.
+  EXPECT_EQ(b->LoadAsset<Texture>("atlas"), atlas);
+  EXPECT_EQ(b->LoadAsset<Texture>("Atlas.PNG"), atlas);
+  EXPECT_EQ(b->LoadAsset<Sprite>("atlas"), b->LoadAsset<Sprite>("assets/ui/main/atlas.png/ok"));
+  EXPECT_EQ(b->LoadAsset<Sprite>("cancel"), b->LoadAsset<Sprite>("assets/ui/main/atlas.png/cancel"));
+  EXPECT_EQ(b->LoadAsset("hello", ""), b->LoadAsset("assets/ui/main/hello.txt", ""));
+  EXPECT_TRUE(b->Contains("panel"));
+  EXPECT_FALSE(b->Contains("main"));
+  // A template names its assets exactly: a file name alone resolves nothing.
+  EXPECT_EQ(AssetBundle::ResolveReference({{"asset", "cancel"}, {"type", "Sprite"}}), nullptr);
+}
+
+TEST_F(AssetBundleTest, UnloadAssetFreesOneAssetAndLoadsItAnew) {
+  auto b = OpenUi();
+  ASSERT_TRUE(b);
+  ObjectRef<Texture> atlas = b->LoadAsset<Texture>("atlas");
+  ObjectRef<Sprite> ok = b->LoadAsset<Sprite>("ok");
+  ASSERT_EQ(atlas->pixels()[2], 3);
+  EXPECT_TRUE(AssetBundle::UnloadAsset(atlas.get()));
+  EXPECT_FALSE(atlas->isDecoded()) << "the pixels went";
+  EXPECT_TRUE(ok) << "the object and its sprites stay";
+  EXPECT_EQ(atlas->pixels()[2], 3) << "decoded again from the bundle";
+
+  ObjectRef<TextAsset> text = b->LoadAsset<TextAsset>("hello");
+  EXPECT_TRUE(AssetBundle::UnloadAsset(text.get()));
+  EXPECT_FALSE(text);
+  ASSERT_NE(b->LoadAsset<TextAsset>("hello"), nullptr);
+  EXPECT_EQ(b->LoadAsset<TextAsset>("hello")->text(), "hello, bundle");
+
+  EXPECT_FALSE(AssetBundle::UnloadAsset(ok.get())) << "a sprite is part of its texture";
+  SceneObject* go = SceneObject::Create("Go");
+  EXPECT_FALSE(AssetBundle::UnloadAsset(go));
+  EXPECT_TRUE(mConsole->Contains("UnloadAsset: Go is a scene object or a component, not an asset"));
+
+  // Once the bundle is gone a texture keeps its pixels: nothing could reload them.
+  b->Unload(false);
+  EXPECT_FALSE(AssetBundle::UnloadAsset(atlas.get()));
+  EXPECT_EQ(atlas->pixels()[2], 3);
+}
+
+TEST_F(AssetBundleTest, UnloadUnusedAssetsFreesKeptAssetsNothingReaches) {
+  auto b = OpenUi();
+  ASSERT_TRUE(b);
+  ObjectRef<Sprite> cancel = b->LoadAsset<Sprite>("cancel");
+  ObjectRef<Texture> bg = b->LoadAsset<Texture>("bg");
+  ObjectRef<TextAsset> text = b->LoadAsset<TextAsset>("hello");
+  Prefab* prefab = b->LoadAsset<Prefab>("panel");
+  ASSERT_TRUE(prefab);
+  ObjectRef<SceneObject> shown = prefab->Instantiate();  // its Image shows "cancel"
+  EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 0u) << "assets of open bundles are the bundle's";
+  b->Unload(false);
+  const size_t kept = AssetBundle::KeptAssetCount();
+
+  // The shown panel reaches its sprite and, through it, the atlas.
+  EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), kept - 3);
+  EXPECT_TRUE(cancel);
+  EXPECT_TRUE(cancel->texture);
+  EXPECT_FALSE(bg);
+  EXPECT_FALSE(text);
+  EXPECT_EQ(AssetBundle::KeptAssetCount(), 3u);  // the atlas with both its sprites
+
+  Destroy(shown.get());
+  Step(1);
+  AssetBundle::UnloadUnusedAssets();
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(AssetBundle::KeptAssetCount(), 0u);
+}
+
 TEST_F(AssetBundleTest, TexturePixelsDecodeOnFirstAccess) {
   auto b = OpenUi();
   ASSERT_TRUE(b);
