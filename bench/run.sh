@@ -3,6 +3,9 @@
 #   a  hashing the cache (bench_hash vs md5sum)
 #   b  unpacking the shipped package (bench_unzip vs bsdtar)
 #   c  downloading an update (skiff vs one curl process; skiff-serve, nginx)
+#   e  loading 1000 sprites from 10 bundles through the asset manager vs
+#      reading and decoding the same PNG files with stb_image (goal: skiff
+#      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
 # Each benchmark prints both medians and peer time / skiff time (>= 1.0:
 # skiff as fast or faster).
 #
@@ -23,8 +26,8 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|all]" >&2
+case "$WHICH" in a | b | c | e | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|e|all]" >&2
   exit 2
   ;;
 esac
@@ -36,11 +39,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake --preset bench
   BUILD="$ROOT/build/bench"
 fi
-cmake --build "$BUILD" --target bench_hash bench_unzip skiff skiff-serve >/dev/null
+cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites skiff skiff-serve skiff-pack >/dev/null
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
 BIN_SKIFF="$BUILD/apps/skiff/skiff"
 BIN_SERVE="$BUILD/apps/skiff-serve/skiff-serve"
+BIN_SPRITES="$BUILD/bench/bench_sprites"
+BIN_PACK="$BUILD/apps/skiff-pack/skiff-pack"
 mkdir -p "$WORK"
 
 PINNED=""
@@ -188,9 +193,28 @@ EOF
   fi
 }
 
+bench_e() {
+  local dir="$WORK/e"
+  if [ ! -f "$dir/.done" ]; then
+    rm -rf "$dir"
+    python3 "$HERE/gen_sprites.py" "$dir/content"
+    "$BIN_PACK" "$dir/content" "$dir/out" --quiet
+    touch "$dir/.done"
+  fi
+  local a b
+  a="$($BIN_SPRITES skiff "$dir/out/StreamingAssets")"
+  b="$($BIN_SPRITES direct "$dir/content/assets")"
+  [ "$a" = "$b" ] || { echo "run.sh: the sprite loads differ: $a / $b" >&2; exit 1; }
+  hyperfine --warmup 2 --runs "$RUNS" --export-json "$dir/result.json" \
+    -n "bench_sprites skiff" "${PINNED}$BIN_SPRITES skiff $dir/out/StreamingAssets" \
+    -n "stb_image direct" "${PINNED}$BIN_SPRITES direct $dir/content/assets" >"$dir/hyperfine.txt" 2>&1 || { cat "$dir/hyperfine.txt" >&2; exit 1; }
+  report "e load 1000 sprites from 10 bundles$LABEL" "$dir/result.json" "stb_image direct" 0.83
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
   c) bench_c ;;
-  all) bench_a; bench_b; bench_c ;;
+  e) bench_e ;;
+  all) bench_a; bench_b; bench_c; bench_e ;;
 esac

@@ -207,6 +207,7 @@ bool AssetBundle::ParseIndex(const json& j, std::string* why) {
       }
     }
   }
+  IndexNames();
   for (const Record& r : mRecords) {
     if (r.type != "Sprite" || r.parent >= 0) continue;
     int t = FindRecord(r.desc["texture"].get<std::string>());
@@ -238,27 +239,33 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
 }
 
 int AssetBundle::FindRecord(const std::string& name) const {
-  for (size_t i = 0; i < mRecords.size(); ++i)
-    if (mRecords[i].name == name) return static_cast<int>(i);
-  return -1;
+  auto it = mByName.find(name);
+  return it == mByName.end() ? -1 : it->second;
 }
 
 namespace {
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-// "bg" and "bg.png" both name the record "ui/main/bg.png".
-bool IsShortNameOf(std::string_view shortName, std::string_view recordName) {
-  const size_t slash = recordName.rfind('/');
-  const std::string_view file = slash == std::string_view::npos ? recordName : recordName.substr(slash + 1);
-  if (SameText(shortName, file)) return true;
-  const size_t dot = file.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && SameText(shortName, file.substr(0, dot));
+std::string Lowered(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
 }
 }  // namespace
+
+void AssetBundle::IndexNames() {
+  mByName.clear();
+  mByShortName.clear();
+  for (size_t i = 0; i < mRecords.size(); ++i) {
+    const std::string& n = mRecords[i].name;
+    const int index = static_cast<int>(i);
+    mByName.emplace(n, index);
+    // "bg" and "bg.png" both name the record "ui/main/bg.png".
+    const size_t slash = n.rfind('/');
+    const std::string file = Lowered(slash == std::string::npos ? n : n.substr(slash + 1));
+    mByShortName[file].push_back(index);
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos && dot > 0) mByShortName[file.substr(0, dot)].push_back(index);
+  }
+}
 
 int AssetBundle::FindRecord(const std::string& name, const TypeInfo* type) const {
   const int exact = FindRecord(name);
@@ -269,13 +276,15 @@ int AssetBundle::FindRecord(const std::string& name, const TypeInfo* type) const
     if (!type || !r.typeInfo) return true;
     return r.typeInfo->IsA(type) || (!r.subs.empty() && type->name == "Sprite");
   };
+  auto it = mByShortName.find(Lowered(name));
+  if (it == mByShortName.end()) return -1;
   int fallback = -1;
   for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < mRecords.size(); ++i) {
-      const Record& r = mRecords[i];
-      if ((r.parent >= 0) != (pass == 1) || !IsShortNameOf(name, r.name)) continue;
-      if (canGive(r)) return static_cast<int>(i);
-      if (fallback < 0) fallback = static_cast<int>(i);
+    for (int i : it->second) {  // in stored order
+      const Record& r = mRecords[static_cast<size_t>(i)];
+      if ((r.parent >= 0) != (pass == 1)) continue;
+      if (canGive(r)) return i;
+      if (fallback < 0) fallback = i;
     }
   return fallback;
 }
@@ -306,7 +315,7 @@ bool AssetBundle::ReadEntry(const Record& r, std::vector<uint8_t>& out) {
   // bundle file as a whole was checked against its digest when it arrived,
   // and images and audio carry their own checks.
   const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
-                      (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE;
+                      !((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE);
   zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(at), stored ? ZIP_FL_COMPRESSED : 0);
   if (!f) {
     Console::Error("Bundle " + name() + ": cannot read entry " + r.entry + ": " + zip_strerror(mZip));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -102,7 +103,12 @@ class AssetBundle final : public Object {
 
   std::filesystem::path mPath;
   zip_t* mZip = nullptr;
+  void IndexNames();
+
   std::vector<Record> mRecords;
+  std::unordered_map<std::string, int> mByName;
+  // Lower-cased file names with and without extension -> records, stored order.
+  std::unordered_map<std::string, std::vector<int>> mByShortName;
   std::vector<std::unique_ptr<Object>> mObjects;  // by record index
 };
 

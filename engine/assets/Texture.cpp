@@ -66,10 +66,7 @@ bool Texture::ReleasePixels() {
 
 void Texture::Decode() const {
   int w = 0, h = 0, channels = 0;
-  // Textures keep their rows bottom to top.
-  stbi_set_flip_vertically_on_load_thread(1);
   stbi_uc* data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
-  stbi_set_flip_vertically_on_load_thread(0);
   // The bytes are dropped either way: decoded they are no longer needed, and
   // a failed decode is reported once, not on every access.
   std::vector<uint8_t> encoded;
@@ -80,7 +77,15 @@ void Texture::Decode() const {
     stbi_image_free(data);
     return;
   }
-  mPixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  // stb_image yields rows top to bottom; textures keep them bottom to top.
+  // One copy, row by row, with no zero fill before it.
+  const size_t row = static_cast<size_t>(w) * 4;
+  mPixels.clear();
+  mPixels.reserve(row * static_cast<size_t>(h));
+  for (int y = h - 1; y >= 0; --y) {
+    const stbi_uc* from = data + row * static_cast<size_t>(y);
+    mPixels.insert(mPixels.end(), from, from + row);
+  }
   stbi_image_free(data);
 }
 
