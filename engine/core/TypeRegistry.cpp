@@ -26,6 +26,15 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
   return out;
 }
 
+ScriptMethod& TypeInfo::Method(const std::string& methodName, bool isStatic) {
+  for (ScriptMethod& m : methods)
+    if (m.name == methodName && m.isStatic == isStatic) return m;
+  ScriptMethod& m = methods.emplace_back();
+  m.name = methodName;
+  m.isStatic = isStatic;
+  return m;
+}
+
 TypeRegistry& TypeRegistry::Get() {
   static TypeRegistry* r = new TypeRegistry;  // never destroyed, like the types it names
   return *r;
@@ -50,6 +59,15 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type, const TypeIn
   slot->type = type;
   slot->base = base;
   mByType[type] = slot.get();
+  return *slot;
+}
+
+TypeInfo& TypeRegistry::AddNamed(std::string name) {
+  auto& slot = mByName[name];
+  if (!slot) {
+    slot = std::make_unique<TypeInfo>();
+    slot->name = std::move(name);
+  }
   return *slot;
 }
 

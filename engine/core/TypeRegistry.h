@@ -1,62 +1,66 @@
 #pragma once
 // Reflection shared by templates and the script binding: every registered
-// type is known by its simple name, with its base, a factory and its fields.
+// type is known by its simple name, with its base, a factory, its fields
+// and its script members. A class declares all of it once, in the block
+// after SKIFF_DEFINE_TYPE in its source.
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/FieldValue.h"
+#include "engine/core/ScriptArg.h"
+#include "engine/core/TypeInfo.h"
 
 namespace skiff {
 
-class Object;
-class Component;
+namespace detail {
+// Calls `fn(args read from the stack...)` and pushes its result.
+template <class R, class... A, class F, size_t... I>
+int CallWithArgs(ScriptStack& s, F&& fn, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    fn(ScriptArgOf<A>::Get(s, static_cast<int>(I) + 1)...);
+    return 0;
+  } else {
+    ScriptArgOf<R>::Push(s, fn(ScriptArgOf<A>::Get(s, static_cast<int>(I) + 1)...));
+    return 1;
+  }
+}
 
-struct FieldInfo {
-  std::string name;
-  std::string description;
-  std::function<nlohmann::json(const Object&, const SerializeContext&)> read;
-  std::function<bool(Object&, const nlohmann::json&, const ResolveContext&)> write;  // false: bad value
-};
+template <class... A, size_t... I>
+bool ArgsFit(const ScriptStack& s, std::index_sequence<I...>) {
+  return s.Count() == static_cast<int>(sizeof...(A)) && (ScriptArgOf<A>::Fits(s, static_cast<int>(I) + 1) && ...);
+}
 
-class TypeInfo {
- public:
-  std::string name;
-  const TypeInfo* base = nullptr;
-  std::type_index type = typeid(void);
-  // Creates a new component of this type; empty for abstract types and for
-  // types that are not components.
-  std::function<std::unique_ptr<Component>()> create;
-  std::vector<FieldInfo> fields;
+template <class R, class... A>
+std::string Signature() {
+  std::string out = "(";
+  int k = 0;
+  ((out += (k++ ? ", a" : "a") + std::to_string(k) + ": " + ScriptArgOf<A>::Name()), ...);
+  out += ")";
+  if constexpr (!std::is_void_v<R>) out += ": " + ScriptArgOf<R>::Name();
+  return out;
+}
 
-  bool IsA(const TypeInfo* other) const;
-  // Searches this type, then its bases.
-  const FieldInfo* FindField(std::string_view field) const;
-  // Own fields of the whole chain, base first.
-  std::vector<const FieldInfo*> AllFields() const;
-};
+template <class R, class... A>
+constexpr bool AllSupported() {
+  return (std::is_void_v<R> || ScriptArgOf<R>::supported) && (ScriptArgOf<A>::supported && ...);
+}
 
-class TypeRegistry {
- public:
-  static TypeRegistry& Get();
-  const TypeInfo* Find(std::string_view name) const;
-  const TypeInfo* Find(std::type_index type) const;
-  TypeInfo& Add(std::string name, std::type_index type, const TypeInfo* base);
-  std::vector<const TypeInfo*> All() const;
-
- private:
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> mByName;
-  std::unordered_map<std::type_index, TypeInfo*> mByType;
-};
+template <class R, class... A, class F>
+ScriptOverload MakeOverload(F call) {
+  static_assert(AllSupported<R, A...>(), "a script member takes or returns a type scripts cannot hold");
+  ScriptOverload o;
+  o.arity = static_cast<int>(sizeof...(A));
+  o.fits = [](const ScriptStack& s) { return ArgsFit<A...>(s, std::index_sequence_for<A...>{}); };
+  o.call = std::move(call);
+  o.signature = Signature<R, A...>();
+  return o;
+}
+}  // namespace detail
 
 // Builds the declaration of class T: fields by member pointer, properties by
-// getter and setter.
+// getter and setter (both seen by templates and scripts), and the members
+// only scripts see: methods with overloads, static functions, constants.
 template <class T>
 class TypeBuilder {
  public:
@@ -65,8 +69,8 @@ class TypeBuilder {
   template <class V>
   TypeBuilder& field(std::string name, V T::*member, std::string description = {}) {
     FieldInfo f;
-    f.name = std::move(name);
-    f.description = std::move(description);
+    f.name = name;
+    f.description = description;
     f.read = [member](const Object& o, const SerializeContext& c) {
       return FieldValue<V>::Write(static_cast<const T&>(o).*member, c);
     };
@@ -74,6 +78,16 @@ class TypeBuilder {
       return FieldValue<V>::Read(j, static_cast<T&>(o).*member, c);
     };
     mInfo.fields.push_back(std::move(f));
+    if constexpr (ScriptArgOf<V>::supported) {
+      ScriptProperty p = Property<V>(std::move(name), std::move(description));
+      p.get = [member](const Object* o, ScriptStack& s) { ScriptArgOf<V>::Push(s, static_cast<const T*>(o)->*member); };
+      p.set = [member](Object* o, const ScriptStack& s, int i) {
+        if (!ScriptArgOf<V>::Fits(s, i)) return false;
+        static_cast<T*>(o)->*member = ScriptArgOf<V>::Get(s, i);
+        return true;
+      };
+      mInfo.properties.push_back(std::move(p));
+    }
     return *this;
   }
 
@@ -81,8 +95,8 @@ class TypeBuilder {
   TypeBuilder& property(std::string name, G getter, S setter, std::string description = {}) {
     using V = std::decay_t<std::invoke_result_t<G, const T&>>;
     FieldInfo f;
-    f.name = std::move(name);
-    f.description = std::move(description);
+    f.name = name;
+    f.description = description;
     f.read = [getter](const Object& o, const SerializeContext& c) {
       return FieldValue<V>::Write(std::invoke(getter, static_cast<const T&>(o)), c);
     };
@@ -93,12 +107,144 @@ class TypeBuilder {
       return true;
     };
     mInfo.fields.push_back(std::move(f));
+    if constexpr (ScriptArgOf<V>::supported) {
+      ScriptProperty p = Property<V>(std::move(name), std::move(description));
+      p.get = [getter](const Object* o, ScriptStack& s) {
+        ScriptArgOf<V>::Push(s, std::invoke(getter, *static_cast<const T*>(o)));
+      };
+      p.set = [setter](Object* o, const ScriptStack& s, int i) {
+        if (!ScriptArgOf<V>::Fits(s, i)) return false;
+        std::invoke(setter, *static_cast<T*>(o), ScriptArgOf<V>::Get(s, i));
+        return true;
+      };
+      mInfo.properties.push_back(std::move(p));
+    }
+    return *this;
+  }
+
+  // A script-only property with a getter alone: read-only to scripts.
+  template <class G>
+  TypeBuilder& readOnly(std::string name, G getter, std::string description = {}) {
+    using V = std::decay_t<std::invoke_result_t<G, const T&>>;
+    ScriptProperty p = Property<V>(std::move(name), std::move(description));
+    p.get = [getter](const Object* o, ScriptStack& s) {
+      ScriptArgOf<V>::Push(s, std::invoke(getter, *static_cast<const T*>(o)));
+    };
+    mInfo.properties.push_back(std::move(p));
+    return *this;
+  }
+
+  // Methods by member pointer; a second declaration of a name adds an
+  // overload. Adapters are plain functions taking T& first.
+  template <class R, class... A>
+  TypeBuilder& method(const std::string& name, R (T::*fn)(A...), std::string description = {}) {
+    return AddMethod<R, A...>(name, std::move(description),
+                              [fn](Object* self, ScriptStack& s) {
+                                return detail::CallWithArgs<R, A...>(
+                                    s, [&](auto&&... a) -> R { return (static_cast<T*>(self)->*fn)(a...); },
+                                    std::index_sequence_for<A...>{});
+                              });
+  }
+  template <class R, class... A>
+  TypeBuilder& method(const std::string& name, R (T::*fn)(A...) const, std::string description = {}) {
+    return AddMethod<R, A...>(name, std::move(description),
+                              [fn](Object* self, ScriptStack& s) {
+                                return detail::CallWithArgs<R, A...>(
+                                    s, [&](auto&&... a) -> R { return (static_cast<const T*>(self)->*fn)(a...); },
+                                    std::index_sequence_for<A...>{});
+                              });
+  }
+  template <class R, class... A>
+  TypeBuilder& method(const std::string& name, R (*fn)(T&, A...), std::string description = {}) {
+    return AddMethod<R, A...>(name, std::move(description),
+                              [fn](Object* self, ScriptStack& s) {
+                                return detail::CallWithArgs<R, A...>(
+                                    s, [&](auto&&... a) -> R { return fn(*static_cast<T*>(self), a...); },
+                                    std::index_sequence_for<A...>{});
+                              });
+  }
+
+  // Functions of the class table (Class.Name(...), no receiver).
+  template <class R, class... A>
+  TypeBuilder& staticMethod(const std::string& name, R (*fn)(A...), std::string description = {}) {
+    ScriptMethod& m = mInfo.Method(name, true);
+    if (m.description.empty()) m.description = std::move(description);
+    m.overloads.push_back(detail::MakeOverload<R, A...>([fn](Object*, ScriptStack& s) {
+      return detail::CallWithArgs<R, A...>(s, fn, std::index_sequence_for<A...>{});
+    }));
+    return *this;
+  }
+
+  // A value of the class table that scripts cannot change.
+  template <class V>
+  TypeBuilder& constant(std::string name, V value, std::string description = {}) {
+    using D = std::decay_t<V>;
+    ScriptProperty p = Property<D>(std::move(name), std::move(description));
+    p.isStatic = true;
+    p.get = [value = D(value)](const Object*, ScriptStack& s) { ScriptArgOf<D>::Push(s, value); };
+    mInfo.properties.push_back(std::move(p));
+    return *this;
+  }
+
+  // A static variable of the class table, read-write.
+  template <class V>
+  TypeBuilder& staticField(std::string name, V* variable, std::string description = {}) {
+    ScriptProperty p = Property<V>(std::move(name), std::move(description));
+    p.isStatic = true;
+    p.get = [variable](const Object*, ScriptStack& s) { ScriptArgOf<V>::Push(s, *variable); };
+    p.set = [variable](Object*, const ScriptStack& s, int i) {
+      if (!ScriptArgOf<V>::Fits(s, i)) return false;
+      *variable = ScriptArgOf<V>::Get(s, i);
+      return true;
+    };
+    mInfo.properties.push_back(std::move(p));
+    return *this;
+  }
+
+  // A static property: a getter and an optional setter (null: read-only).
+  template <class V>
+  TypeBuilder& staticProperty(std::string name, V (*getter)(), void (*setter)(V) = nullptr,
+                              std::string description = {}) {
+    using D = std::decay_t<V>;
+    ScriptProperty p = Property<D>(std::move(name), std::move(description));
+    p.isStatic = true;
+    p.get = [getter](const Object*, ScriptStack& s) { ScriptArgOf<D>::Push(s, getter()); };
+    if (setter)
+      p.set = [setter](Object*, const ScriptStack& s, int i) {
+        if (!ScriptArgOf<D>::Fits(s, i)) return false;
+        setter(ScriptArgOf<D>::Get(s, i));
+        return true;
+      };
+    mInfo.properties.push_back(std::move(p));
+    return *this;
+  }
+
+  TypeBuilder& describe(std::string description) {
+    mInfo.description = std::move(description);
     return *this;
   }
 
   TypeInfo& info() { return mInfo; }
 
  private:
+  template <class V>
+  static ScriptProperty Property(std::string name, std::string description) {
+    static_assert(ScriptArgOf<V>::supported, "a script member of a type scripts cannot hold");
+    ScriptProperty p;
+    p.name = std::move(name);
+    p.description = std::move(description);
+    p.typeName = ScriptArgOf<V>::Name();
+    return p;
+  }
+
+  template <class R, class... A, class F>
+  TypeBuilder& AddMethod(const std::string& name, std::string description, F call) {
+    ScriptMethod& m = mInfo.Method(name, false);
+    if (m.description.empty()) m.description = std::move(description);
+    m.overloads.push_back(detail::MakeOverload<R, A...>(std::move(call)));
+    return *this;
+  }
+
   TypeInfo& mInfo;
 };
 
@@ -113,6 +259,27 @@ const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*descr
     TypeBuilder<T> b(info);
     describe(b);
   }
+  return &info;
+}
+
+// A static class (a table of functions and values) declared by T's
+// DescribeType; T need not be an Object.
+template <class T>
+const TypeInfo* DeclareStaticClass(std::string name, void (*describe)(TypeBuilder<T>&)) {
+  TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T), nullptr);
+  info.isStaticClass = true;
+  TypeBuilder<T> b(info);
+  describe(b);
+  return &info;
+}
+
+// An enumeration as scripts see it: a table of named numbers.
+template <class E>
+const TypeInfo* DeclareEnum(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
+  TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(E), nullptr);
+  info.isEnum = true;
+  info.enumValues.clear();
+  for (const auto& [n, v] : values) info.enumValues.emplace_back(n, static_cast<long long>(v));
   return &info;
 }
 
@@ -135,6 +302,24 @@ const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*descr
   const ::skiff::TypeInfo* Class::StaticType() {                                         \
     static const ::skiff::TypeInfo* info =                                               \
         ::skiff::DeclareType<Class>(#Class, BaseType, &Class::DescribeType);             \
+    return info;                                                                         \
+  }                                                                                      \
+  void Class::DescribeType([[maybe_unused]] ::skiff::TypeBuilder<Class>& t)
+
+// In the body of a class that scripts see as a table of functions.
+#define SKIFF_STATIC_CLASS(Class)                                    \
+ public:                                                             \
+  static const ::skiff::TypeInfo* StaticType();                      \
+                                                                     \
+ private:                                                            \
+  static void DescribeType(::skiff::TypeBuilder<Class>& t);          \
+                                                                     \
+ public:
+
+#define SKIFF_DEFINE_STATIC_CLASS(Class)                                                \
+  const ::skiff::TypeInfo* Class::StaticType() {                                         \
+    static const ::skiff::TypeInfo* info =                                               \
+        ::skiff::DeclareStaticClass<Class>(#Class, &Class::DescribeType);                \
     return info;                                                                         \
   }                                                                                      \
   void Class::DescribeType([[maybe_unused]] ::skiff::TypeBuilder<Class>& t)

@@ -1,0 +1,99 @@
+#pragma once
+// The registered description of a type: fields for templates, members for
+// the scripts. See TypeRegistry.h for how classes declare themselves.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FieldValue.h"
+
+namespace skiff {
+
+class Object;
+class Component;
+class ScriptStack;
+
+// One way to call a script member: fits() says whether the arguments match,
+// call() runs it and returns how many results it pushed.
+struct ScriptOverload {
+  int arity = 0;
+  std::function<bool(const ScriptStack&)> fits;
+  std::function<int(Object* self, ScriptStack&)> call;
+  std::string signature;  // "(a1: number): Vector3", for the definitions file
+};
+
+struct ScriptMethod {
+  std::string name;
+  std::string description;
+  bool isStatic = false;
+  std::vector<ScriptOverload> overloads;  // tried in declaration order
+};
+
+// Fields, properties and constants as the scripts see them. No getter:
+// write-only; no setter: read-only.
+struct ScriptProperty {
+  std::string name;
+  std::string description;
+  std::string typeName;
+  bool isStatic = false;
+  std::function<void(const Object* self, ScriptStack&)> get;
+  // False when the value at `index` does not fit the property's type.
+  std::function<bool(Object* self, const ScriptStack&, int index)> set;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string description;
+  std::function<nlohmann::json(const Object&, const SerializeContext&)> read;
+  std::function<bool(Object&, const nlohmann::json&, const ResolveContext&)> write;  // false: bad value
+};
+
+class TypeInfo {
+ public:
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::type_index type = typeid(void);
+  // Creates a new component of this type; empty for abstract types and for
+  // types that are not components.
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::string description;
+  // Script members of this type alone; bases add theirs.
+  std::vector<ScriptMethod> methods;
+  std::vector<ScriptProperty> properties;
+  // A table of functions and values with no instances (Util, AppConst).
+  bool isStaticClass = false;
+  // An enumeration: a table of named numbers.
+  std::vector<std::pair<std::string, long long>> enumValues;
+  bool isEnum = false;
+
+  bool IsA(const TypeInfo* other) const;
+  // Searches this type, then its bases.
+  const FieldInfo* FindField(std::string_view field) const;
+  // Own fields of the whole chain, base first.
+  std::vector<const FieldInfo*> AllFields() const;
+  ScriptMethod& Method(const std::string& name, bool isStatic);
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& Get();
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  TypeInfo& Add(std::string name, std::type_index type, const TypeInfo* base);
+  // A static class or an enumeration: known by name only.
+  TypeInfo& AddNamed(std::string name);
+  std::vector<const TypeInfo*> All() const;
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> mByName;
+  std::unordered_map<std::type_index, TypeInfo*> mByType;
+};
+
+}  // namespace skiff
