@@ -25,7 +25,9 @@ struct ScriptOverload {
   int arity = 0;
   std::function<bool(const ScriptStack&)> fits;
   std::function<int(Object* self, ScriptStack&)> call;
-  std::string signature;  // "(a1: number): Vector3", for the definitions file
+  // "(a1: number): Vector3", for the definitions file; asked late, since a
+  // type may name itself while it is being declared.
+  std::string (*signature)() = nullptr;
 };
 
 struct ScriptMethod {
@@ -40,7 +42,7 @@ struct ScriptMethod {
 struct ScriptProperty {
   std::string name;
   std::string description;
-  std::string typeName;
+  std::string (*typeName)() = nullptr;  // see ScriptOverload::signature
   bool isStatic = false;
   std::function<void(const Object* self, ScriptStack&)> get;
   // False when the value at `index` does not fit the property's type.

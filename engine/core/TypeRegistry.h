@@ -53,7 +53,7 @@ ScriptOverload MakeOverload(F call) {
   o.arity = static_cast<int>(sizeof...(A));
   o.fits = [](const ScriptStack& s) { return ArgsFit<A...>(s, std::index_sequence_for<A...>{}); };
   o.call = std::move(call);
-  o.signature = Signature<R, A...>();
+  o.signature = &Signature<R, A...>;
   return o;
 }
 }  // namespace detail
@@ -233,7 +233,7 @@ class TypeBuilder {
     ScriptProperty p;
     p.name = std::move(name);
     p.description = std::move(description);
-    p.typeName = ScriptArgOf<V>::Name();
+    p.typeName = &ScriptArgOf<V>::Name;
     return p;
   }
 
