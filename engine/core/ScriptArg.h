@@ -222,7 +222,11 @@ struct ScriptArg<std::function<R(A...)>> : ScriptArgSupported {
   static std::string Name() {
     std::string out = "fun(";
     int k = 0;
-    ((out += (k++ ? ", a" : "a") + std::to_string(k) + ": " + ScriptArg<std::decay_t<A>>::Name()), ...);
+    [[maybe_unused]] auto add = [&](const std::string& type) {
+      out += (k ? ", a" : "a") + std::to_string(k + 1) + ": " + type;
+      ++k;
+    };
+    (add(ScriptArg<std::decay_t<A>>::Name()), ...);
     out += ")";
     if constexpr (!std::is_void_v<R>) out += ": " + ScriptArg<std::decay_t<R>>::Name();
     return out;

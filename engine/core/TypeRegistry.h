@@ -35,7 +35,11 @@ template <class R, class... A>
 std::string Signature() {
   std::string out = "(";
   int k = 0;
-  ((out += (k++ ? ", a" : "a") + std::to_string(k) + ": " + ScriptArgOf<A>::Name()), ...);
+  [[maybe_unused]] auto add = [&](const std::string& type) {
+    out += (k ? ", a" : "a") + std::to_string(k + 1) + ": " + type;
+    ++k;
+  };
+  (add(ScriptArgOf<A>::Name()), ...);
   out += ")";
   if constexpr (!std::is_void_v<R>) out += ": " + ScriptArgOf<R>::Name();
   return out;
@@ -134,6 +138,24 @@ class TypeBuilder {
     return *this;
   }
 
+  // A script-only property with a getter and a setter: read-write to
+  // scripts, unseen by templates (world position, parent, ...).
+  template <class G, class S>
+  TypeBuilder& readWrite(std::string name, G getter, S setter, std::string description = {}) {
+    using V = std::decay_t<std::invoke_result_t<G, const T&>>;
+    ScriptProperty p = Property<V>(std::move(name), std::move(description));
+    p.get = [getter](const Object* o, ScriptStack& s) {
+      ScriptArgOf<V>::Push(s, std::invoke(getter, *static_cast<const T*>(o)));
+    };
+    p.set = [setter](Object* o, const ScriptStack& s, int i) {
+      if (!ScriptArgOf<V>::Fits(s, i)) return false;
+      std::invoke(setter, *static_cast<T*>(o), ScriptArgOf<V>::Get(s, i));
+      return true;
+    };
+    mInfo.properties.push_back(std::move(p));
+    return *this;
+  }
+
   // Methods by member pointer; a second declaration of a name adds an
   // overload. Adapters are plain functions taking T& first.
   template <class R, class... A>
@@ -203,7 +225,7 @@ class TypeBuilder {
 
   // A static property: a getter and an optional setter (null: read-only).
   template <class V>
-  TypeBuilder& staticProperty(std::string name, V (*getter)(), void (*setter)(V) = nullptr,
+  TypeBuilder& staticProperty(std::string name, V (*getter)(), std::type_identity_t<void (*)(V)> setter = nullptr,
                               std::string description = {}) {
     using D = std::decay_t<V>;
     ScriptProperty p = Property<D>(std::move(name), std::move(description));

@@ -1,0 +1,65 @@
+#include "engine/lua/LuaClient.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/task/Task.h"
+
+namespace skiff {
+namespace {
+LuaClient*& Current() {
+  static LuaClient* current = nullptr;
+  return current;
+}
+}  // namespace
+
+SKIFF_DEFINE_TYPE(LuaClient, Behaviour::StaticType()) { t.describe("Owns the script state"); }
+
+LuaClient::~LuaClient() {
+  Teardown();
+  if (Current() == this) Current() = nullptr;
+}
+
+LuaClient* LuaClient::Instance() { return Current(); }
+
+std::unique_ptr<LuaFileLoader> LuaClient::InitLoader() { return std::make_unique<LuaFileLoader>(); }
+
+void LuaClient::CreateState() {
+  Current() = this;
+  mLoader = InitLoader();
+  mState = std::make_unique<LuaState>();
+  OpenLibs();
+  lua_settop(mState->L(), 0);
+  mState->Bind(this);
+  LoadLuaFiles();
+  mSceneListener = SceneManager::OnSceneLoaded([this](int) {
+    if (levelLoaded) levelLoaded.Call();
+  });
+}
+
+bool LuaClient::StartState() { return mState && mState->Start(); }
+
+void LuaClient::StartLooper() {
+  if (!mState || !gameObject()) return;
+  if (!mLooper) mLooper = ObjectRef<LuaTicker>(gameObject()->AddComponent<LuaTicker>());
+  mLooper->SetState(mState.get());
+}
+
+void LuaClient::Teardown() {
+  if (!mState) return;
+  OnTeardown();
+  if (mSceneListener >= 0) SceneManager::RemoveListener(mSceneListener);
+  mSceneListener = -1;
+  levelLoaded.Dispose();
+  if (LuaTicker* looper = mLooper.get()) {
+    looper->Clear();
+    Destroy(looper);
+  }
+  mLooper.reset();
+  StopTasks(this);  // the script waits
+  mState.reset();
+  mLoader.reset();
+  if (Current() == this) Current() = nullptr;
+}
+
+}  // namespace skiff
