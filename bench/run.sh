@@ -3,6 +3,8 @@
 #   a  hashing the cache (bench_hash vs md5sum)
 #   b  unpacking the shipped package (bench_unzip vs bsdtar)
 #   c  downloading an update (skiff vs one curl process; skiff-serve, nginx)
+#   d  1e5 pb.decode calls of a 1 KiB message with 20 fields (bench_pb_decode
+#      running bench/pb/decode.lua vs Debian's python3-protobuf)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -16,6 +18,7 @@
 #   PIN     CPU list for taskset, e.g. "0,1": both sides of a and b run on
 #           those cores only
 #   WORK    data folder (default bench/work, git-ignored; reused when present)
+#   PB_PYTHON  the python3 with python3-protobuf for d (default /usr/bin/python3)
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -26,8 +29,8 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | e | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|e|all]" >&2
+case "$WHICH" in a | b | c | d | e | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|all]" >&2
   exit 2
   ;;
 esac
@@ -39,13 +42,15 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake --preset bench
   BUILD="$ROOT/build/bench"
 fi
-cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites skiff skiff-serve skiff-pack >/dev/null
+cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
 BIN_SKIFF="$BUILD/apps/skiff/skiff"
 BIN_SERVE="$BUILD/apps/skiff-serve/skiff-serve"
 BIN_SPRITES="$BUILD/bench/bench_sprites"
 BIN_PACK="$BUILD/apps/skiff-pack/skiff-pack"
+BIN_PB="$BUILD/bench/bench_pb_decode"
+PB_PYTHON="${PB_PYTHON:-/usr/bin/python3}"
 mkdir -p "$WORK"
 
 PINNED=""
@@ -193,6 +198,29 @@ EOF
   fi
 }
 
+bench_d() {
+  local dir="$WORK/d" count=100000
+  command -v protoc >/dev/null || { echo "run.sh: protoc is missing (tools/bootstrap)" >&2; exit 1; }
+  "$PB_PYTHON" -c 'import google.protobuf' 2>/dev/null || { echo "run.sh: $PB_PYTHON lacks python3-protobuf (tools/bootstrap)" >&2; exit 1; }
+  if [ ! -f "$dir/.done" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir/py"
+    protoc -I "$HERE/pb" -o "$dir/entity.pb" "$HERE/pb/entity.proto"
+    protoc -I "$HERE/pb" --python_out="$dir/py" "$HERE/pb/entity.proto"
+    "$PB_PYTHON" "$HERE/pb/gen_message.py" "$dir/py" "$dir/message.bin" && touch "$dir/.done"
+  fi
+  # One checked run of each first: both read the same message.
+  local mine theirs
+  mine="$("$BIN_PB" "$HERE/pb/decode.lua" "$dir/entity.pb" "$dir/message.bin" 1)"
+  theirs="$("$PB_PYTHON" "$HERE/pb/decode.py" "$dir/py" "$dir/message.bin" 1)"
+  [ "${mine#*last message: }" = "${theirs#*last message: }" ] || { echo "run.sh: decoders disagree: '$mine' / '$theirs'" >&2; exit 1; }
+  echo "d ${theirs%%;*}"
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" \
+    -n "bench_pb_decode" "${PINNED}$BIN_PB $HERE/pb/decode.lua $dir/entity.pb $dir/message.bin $count" \
+    -n "python3-protobuf" "${PINNED}$PB_PYTHON $HERE/pb/decode.py $dir/py $dir/message.bin $count" >"$dir/hyperfine.txt" 2>&1 || { cat "$dir/hyperfine.txt" >&2; exit 1; }
+  report "d pb.decode 1e5 x 1 KiB message, 20 fields$LABEL" "$dir/result.json" python3-protobuf 1.0
+}
+
 bench_e() {
   local dir="$WORK/e"
   if [ ! -f "$dir/.done" ]; then
@@ -215,6 +243,7 @@ case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
   c) bench_c ;;
+  d) bench_d ;;
   e) bench_e ;;
-  all) bench_a; bench_b; bench_c; bench_e ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e ;;
 esac
