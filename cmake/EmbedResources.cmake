@@ -24,3 +24,28 @@ ${body}}
 }  // namespace skiff
 " @ONLY)
 endfunction()
+
+# skiff_embed_scripts(OUT <cpp> FILES <lua>...): a C++ file whose
+# BuiltinScripts() lists every file's name and text, in the given order.
+function(skiff_embed_scripts)
+  cmake_parse_arguments(E "" "OUT" "FILES" ${ARGN})
+  set(body "")
+  foreach(f ${E_FILES})
+    get_filename_component(name ${f} NAME)
+    file(READ ${f} text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
+    string(APPEND body "      {\"${name}\", R\"SKIFFLUA(${text})SKIFFLUA\"},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${E_OUT} CONTENT
+"// Generated from engine/lua/scripts; do not edit.
+#include \"engine/lua/LuaBuiltinScripts.h\"
+
+namespace skiff {
+const std::vector<std::pair<std::string, std::string>>& BuiltinScripts() {
+  static const std::vector<std::pair<std::string, std::string>> scripts = {
+${body}  };
+  return scripts;
+}
+}  // namespace skiff
+" @ONLY)
+endfunction()

@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Files.h"
+#include "engine/lua/LuaBuiltinScripts.h"
 #include "shell/util/Util.h"
 
 namespace skiff::pack {
@@ -268,6 +269,12 @@ bool ContentPacker::ImportAssets() {
 
 bool ContentPacker::ReadScripts() {
   bool ok = true;
+  // The script host's own scripts ship with every game, unless the content
+  // brings its own file of the same name.
+  for (const auto& [name, text] : BuiltinScripts()) {
+    if (fs::exists(mOptions.content / "lua" / name)) continue;
+    AddScript(name, text);
+  }
   for (const fs::path& file : FilesUnder("lua")) {
     const std::string rel = fs::relative(file, mOptions.content / "lua").generic_string();
     if (file.extension() != ".lua") {
@@ -279,17 +286,21 @@ bool ContentPacker::ReadScripts() {
       ok = Fail(file, std::string("cannot be read: ") + std::strerror(errno));
       continue;
     }
-    // Stored as "<module path>.lua.bytes", the name the script loader asks for.
-    for (const char* prefix : SCRIPT_PREFIXES) {
-      ImportedAsset a;
-      a.path = std::string(prefix) + "/" + rel;
-      a.record = {{"name", rel + ".bytes"}, {"type", "TextAsset"}};
-      a.hasPayload = true;
-      a.payload = *text;
-      mAssets.push_back(std::move(a));
-    }
+    AddScript(rel, *text);
   }
   return ok;
+}
+
+void ContentPacker::AddScript(const std::string& relative, const std::string& text) {
+  // Stored as "<module path>.lua.bytes", the name the script loader asks for.
+  for (const char* prefix : SCRIPT_PREFIXES) {
+    ImportedAsset a;
+    a.path = std::string(prefix) + "/" + relative;
+    a.record = {{"name", relative + ".bytes"}, {"type", "TextAsset"}};
+    a.hasPayload = true;
+    a.payload = text;
+    mAssets.push_back(std::move(a));
+  }
 }
 
 bool ContentPacker::AssignBundles() {

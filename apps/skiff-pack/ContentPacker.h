@@ -43,6 +43,7 @@ class ContentPacker {
   bool ReadShipList();
   bool ImportAssets();
   bool ReadScripts();
+  void AddScript(const std::string& relative, const std::string& text);
   bool AssignBundles();
   bool WriteBundles();
   bool WriteData();

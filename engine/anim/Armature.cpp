@@ -10,9 +10,42 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Armature, Behaviour::StaticType()) {
-  t.field("animationName", &Armature::animationName);
-  t.field("defaultAnimation", &Armature::defaultAnimation);
-  t.field("animations", &Armature::animations);
+  t.describe("The armature of a skeletal animation: its animations and which one plays.");
+  t.field("animationName", &Armature::animationName, "The animation the object is configured to show.");
+  t.field("defaultAnimation", &Armature::defaultAnimation,
+          "Played by Play() when nothing was played yet; empty: the first listed.");
+  t.field("animations", &Armature::animations, "Its animations with their durations and play counts.");
+  t.constant("LOOP_COMPLETE", std::string(Armature::LOOP_COMPLETE), "Event type of each finished round.");
+  t.constant("COMPLETE", std::string(Armature::COMPLETE), "Event type of the end of a finite play.");
+  t.readOnly("animationNames", &Armature::animationNames, "The names of its animations.");
+  t.readOnly("isPlaying", &Armature::isPlaying, "Whether an animation plays.");
+  t.readOnly("lastAnimationName", &Armature::lastAnimationName, "The last animation played; empty before the first.");
+  t.readOnly("currentTime", &Armature::currentTime, "Seconds into the current play, rounds included.");
+  t.method(
+      "SetAnimation", +[](Armature& a, const std::string& name) { a.SetAnimation(name); },
+      "Adds an animation (duration in seconds per round, play count; 0: endless), or updates the one of that "
+      "name.");
+  t.method(
+      "SetAnimation", +[](Armature& a, const std::string& name, float duration) { a.SetAnimation(name, duration); });
+  t.method("SetAnimation", &Armature::SetAnimation);
+  t.method(
+      "Play", +[](Armature& a) { return a.Play(); },
+      "Plays an animation from its start a number of rounds (0: endless; negative: its stored count); "
+      "without arguments the current one. False for an unknown name.");
+  t.method(
+      "Play", +[](Armature& a, const std::string& name, int times) { return a.Play(name, times); });
+  t.method("Stop", &Armature::Stop, "Stops playing.");
+  // The event crosses as its fields: the listener gets (type, animationName).
+  t.method(
+      "AddEventListener",
+      +[](Armature& a, const std::string& type, std::function<void(std::string, std::string)> fn) {
+        return a.AddEventListener(type, [fn = std::move(fn)](const ArmatureEvent& e) {
+          if (fn) fn(e.type, e.animationName);
+        });
+      },
+      "Calls fn(type, animationName) for each event of the type; returns an id for RemoveEventListener.");
+  t.method("RemoveEventListener", &Armature::RemoveEventListener, "Removes a listener by its id.");
+  t.method("HasEventListener", &Armature::HasEventListener, "Whether a listener hears events of the type.");
 }
 
 const ArmatureAnimation* Armature::FindAnimation(const std::string& name) const {

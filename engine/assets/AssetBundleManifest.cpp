@@ -8,7 +8,14 @@
 namespace skiff {
 using nlohmann::json;
 
-SKIFF_DEFINE_TYPE(AssetBundleManifest, nullptr) {}
+SKIFF_DEFINE_TYPE(AssetBundleManifest, Object::StaticType()) {
+  t.describe("The dependency manifest of a set of bundles.");
+  t.method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles, "Every bundle name, in stored order.");
+  t.method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies,
+           "The bundles a bundle names itself, in stored order.");
+  t.method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies,
+           "Everything a bundle needs, directly or not, in load order.");
+}
 
 std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(const json& j, std::string* why) {
   auto fail = [why](const std::string& w) -> std::unique_ptr<AssetBundleManifest> {

@@ -9,6 +9,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/FieldValue.h"
+#include "engine/core/Template.h"
 
 namespace skiff {
 void RegisterAssetTypes() {
@@ -22,5 +23,9 @@ void RegisterAssetTypes() {
   AssetBundle::StaticType();
   AssetBundleManifest::StaticType();
   ResolveContext::AssetResolver() = &AssetBundle::ResolveReference;
+  InstantiateHook() = [](Object& original, Transform* parent) -> std::optional<SceneObject*> {
+    if (auto* prefab = dynamic_cast<Prefab*>(&original)) return prefab->Instantiate(parent);
+    return std::nullopt;
+  };
 }
 }  // namespace skiff

@@ -2,7 +2,18 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(Material, nullptr) { t.field("shader", &Material::shader); }
+SKIFF_DEFINE_TYPE(Material, Object::StaticType()) {
+  t.describe("A shader by name with its named float parameters and textures.");
+  t.field("shader", &Material::shader, "The shader's name.");
+  t.method("HasFloat", &Material::HasFloat, "Whether the material has a float of that name.");
+  t.method(
+      "GetFloat", +[](Material& m, const std::string& key) { return m.GetFloat(key); },
+      "The named float, or the fallback (0) when there is none.");
+  t.method("GetFloat", &Material::GetFloat);
+  t.method("SetFloat", &Material::SetFloat, "Sets a named float.");
+  t.method("GetTexture", &Material::GetTexture, "The named texture, or nil.");
+  t.method("SetTexture", &Material::SetTexture, "Sets a named texture.");
+}
 
 float Material::GetFloat(const std::string& key, float fallback) const {
   auto it = mFloats.find(key);

@@ -6,7 +6,14 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(Prefab, nullptr) {}
+SKIFF_DEFINE_TYPE(Prefab, Object::StaticType()) {
+  t.describe("A scene-object template from a bundle.");
+  t.method(
+      "Instantiate", +[](Prefab& p) { return p.Instantiate(); },
+      "A live copy of the template under a parent (or in the active scene); nil when it is malformed.");
+  t.method(
+      "Instantiate", +[](Prefab& p, Transform* parent) { return p.Instantiate(parent); });
+}
 
 Prefab::~Prefab() {
   // The template object belongs to the engine; it goes with the prefab. When

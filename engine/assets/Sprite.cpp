@@ -2,12 +2,15 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(Sprite, nullptr) {
-  t.field("texture", &Sprite::texture);
-  t.field("rect", &Sprite::rect);
-  t.field("pivot", &Sprite::pivot);
-  t.field("pixelsPerUnit", &Sprite::pixelsPerUnit);
-  t.field("border", &Sprite::border);
+SKIFF_DEFINE_TYPE(Sprite, Object::StaticType()) {
+  t.describe("A region of a texture drawn as one picture.");
+  t.field("texture", &Sprite::texture, "The texture it is cut from.");
+  t.field("rect", &Sprite::rect, "The region in texture pixels, origin bottom-left.");
+  t.field("pivot", &Sprite::pivot, "The pivot, as a fraction of the rect.");
+  t.field("pixelsPerUnit", &Sprite::pixelsPerUnit, "Texture pixels per world unit.");
+  t.field("border", &Sprite::border, "Nine-slice insets in pixels: left, bottom, right, top.");
+  t.readOnly("worldSize", &Sprite::worldSize, "Size in world units.");
+  t.readOnly("uv", &Sprite::uv, "The rect as fractions of the texture.");
 }
 
 Sprite::Sprite(Texture* tex, Rect r, Vector2 p, float ppu) : texture(tex), rect(r), pivot(p), pixelsPerUnit(ppu) {

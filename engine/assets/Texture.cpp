@@ -10,7 +10,15 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(Texture, nullptr) {}
+SKIFF_DEFINE_TYPE(Texture, Object::StaticType()) {
+  t.describe("An image in memory: its size in pixels and its pixels.");
+  t.readOnly("width", &Texture::width, "Width in pixels.");
+  t.readOnly("height", &Texture::height, "Height in pixels.");
+  t.readOnly("isDecoded", &Texture::isDecoded, "Whether the pixels are in memory now.");
+  t.method("Resize", &Texture::Resize, "Sets the size; pixels that no longer fit are dropped.");
+  t.method("ReleasePixels", &Texture::ReleasePixels,
+           "Frees the decoded pixels; false when nothing could bring them back.");
+}
 
 Texture::Texture(int width, int height) : mWidth(std::max(0, width)), mHeight(std::max(0, height)) {}
 

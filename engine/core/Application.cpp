@@ -6,6 +6,33 @@
 #include <vector>
 
 namespace skiff {
+
+SKIFF_DEFINE_STATIC_CLASS(Application) {
+  t.describe("The running application: its folders, identity and life cycle.");
+  t.staticProperty("persistentDataPath", &Application::persistentDataPath, nullptr,
+                   "Writable, private folder kept across runs.");
+  t.staticProperty("streamingAssetsPath", &Application::streamingAssetsPath, nullptr,
+                   "Read-only files shipped with the application; may be a URL.");
+  t.staticProperty("dataPath", &Application::dataPath, nullptr, "The application's data folder.");
+  t.staticProperty("identifier", &Application::identifier, nullptr, "The package identifier.");
+  t.staticProperty("platform", &Application::platform, nullptr, "The platform name (\"desktop\" here).");
+  t.staticProperty("targetFrameRate", &Application::targetFrameRate, &Application::setTargetFrameRate,
+                   "Frames per second asked for; -1: the platform's default.");
+  t.staticProperty("isPaused", &Application::isPaused, nullptr, "Whether the application is paused.");
+  t.staticMethod("Pause", &Application::Pause, "Pauses or resumes; behaviours hear it at the next frame's start.");
+  t.staticMethod("Quit", &Application::Quit, "Behaviours get OnQuit; the frame loop ends after this frame.");
+}
+
+SKIFF_DEFINE_STATIC_CLASS(Screen) {
+  t.describe("The screen's size in pixels, its density and its sleep setting.");
+  t.staticProperty("width", &Screen::width, nullptr, "Width in pixels.");
+  t.staticProperty("height", &Screen::height, nullptr, "Height in pixels.");
+  t.staticProperty("dpi", &Screen::dpi, nullptr, "Pixels per inch.");
+  t.staticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::setSleepTimeout,
+                   "Seconds before the screen dims, or a SleepTimeout value.");
+  t.staticMethod("SetResolution", &Screen::SetResolution, "Sets the screen size in pixels.");
+}
+
 namespace {
 struct AppState {
   int targetFrameRate = -1;

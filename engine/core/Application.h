@@ -1,12 +1,16 @@
 #pragma once
 #include <string>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff {
 
 enum class SleepTimeout { NeverSleep = -1, SystemSetting = -2 };
 
 // The running application: its folders, identity and life cycle.
 class Application {
+  SKIFF_STATIC_CLASS(Application)
+
  public:
   // Writable, private, kept across runs.
   static std::string persistentDataPath();
@@ -26,6 +30,8 @@ class Application {
 };
 
 class Screen {
+  SKIFF_STATIC_CLASS(Screen)
+
  public:
   static int width();
   static int height();

@@ -2,10 +2,49 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(Component, nullptr) {}
+SKIFF_DEFINE_TYPE(Component, Object::StaticType()) {
+  t.describe("A part of a scene object; owned by it.");
+  t.readOnly("gameObject", &Component::gameObject, "The scene object this component is part of.");
+  t.readOnly("transform", &Component::transform, "The transform of its scene object.");
+  t.readOnly("tag", &Component::tag, "The tag of its scene object.");
+  t.method(
+      "CompareTag", +[](Component& c, const std::string& tag) { return c.gameObject()->CompareTag(tag); },
+      "Whether its scene object has this tag.");
+  t.method(
+      "GetComponent", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponent(type); },
+      "The first component of the type (class table or type name) on its scene object, or nil.");
+  t.method(
+      "GetComponent", +[](Component& c, const std::string& type) { return c.gameObject()->GetComponent(type); });
+  t.method(
+      "GetComponents", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponents(type); },
+      "Every component of the type on its scene object.");
+  t.method(
+      "GetComponentInChildren",
+      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInChildren(type); },
+      "The first component of the type on its scene object or their descendants, depth first.");
+  t.method(
+      "GetComponentInChildren", +[](Component& c, const TypeInfo* type, bool includeInactive) {
+        return c.gameObject()->GetComponentInChildren(type, includeInactive);
+      });
+  t.method(
+      "GetComponentsInChildren",
+      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentsInChildren(type); },
+      "Every component of the type on its scene object and their descendants, depth first.");
+  t.method(
+      "GetComponentsInChildren", +[](Component& c, const TypeInfo* type, bool includeInactive) {
+        return c.gameObject()->GetComponentsInChildren(type, includeInactive);
+      });
+  t.method(
+      "GetComponentInParent",
+      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInParent(type); },
+      "The first component of the type on its scene object or their ancestors.");
+}
 
 SKIFF_DEFINE_TYPE(Behaviour, Component::StaticType()) {
-  t.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled);
+  t.describe("A component with the frame hooks and an enabled switch.");
+  t.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled, "Whether the behaviour runs its frame hooks.");
+  t.readOnly("isActiveAndEnabled", &Behaviour::isActiveAndEnabled,
+             "Enabled, its object active in the hierarchy, and not destroyed.");
 }
 
 Transform* Component::transform() const { return mGameObject->transform(); }

@@ -148,4 +148,14 @@ struct FieldValue<std::vector<T>> {
   }
 };
 
+// Callbacks are set by code and scripts, never by templates.
+template <class R, class... A>
+struct FieldValue<std::function<R(A...)>> {
+  static nlohmann::json Write(const std::function<R(A...)>&, const SerializeContext&) { return nullptr; }
+  static bool Read(const nlohmann::json& j, std::function<R(A...)>& out, const ResolveContext&) {
+    out = nullptr;
+    return j.is_null();
+  }
+};
+
 }  // namespace skiff

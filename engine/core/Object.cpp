@@ -4,7 +4,31 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff {
+
+SKIFF_DEFINE_TYPE(Object, nullptr) {
+  t.describe("Base of everything the scene or the scripts can name.");
+  t.readWrite("name", &Object::name, &Object::setName, "The object's name.");
+  t.method("GetInstanceID", &Object::GetInstanceID, "Unique for the life of the process; never reused.");
+  t.staticMethod(
+      "Destroy", +[](Object* o) { ::skiff::Destroy(o); }, "Marks the object for removal at the end of the frame.");
+  t.staticMethod(
+      "DestroyImmediate", +[](Object* o) { ::skiff::DestroyImmediate(o); },
+      "Removes a scene object or component at once.");
+  t.staticMethod(
+      "DontDestroyOnLoad", +[](SceneObject* o) { ::skiff::DontDestroyOnLoad(o); },
+      "Keeps a top-level object (and its subtree) across scene loads.");
+  t.staticMethod(
+      "Instantiate", +[](Object* o) { return InstantiateObject(o); },
+      "A scene copy of a scene object, component or prefab.");
+  t.staticMethod(
+      "Instantiate", +[](Object* o, Transform* parent) { return InstantiateObject(o, parent); });
+}
+
 namespace {
 
 struct Slot {

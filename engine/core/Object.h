@@ -9,9 +9,15 @@
 namespace skiff {
 
 class TypeInfo;
+template <class T>
+class TypeBuilder;
 
 class Object {
  public:
+  // The root of every registered object type: name, instance id and the
+  // script functions Destroy and Instantiate.
+  static const TypeInfo* StaticType();
+
   Object();
   virtual ~Object();
   Object(const Object&) = delete;
@@ -43,6 +49,7 @@ class Object {
   static void ForEachLive(const std::function<void(const Object*)>& visit);
 
  private:
+  static void DescribeType(TypeBuilder<Object>& t);
   bool mDestroyed = false;
   std::string mName;
   int mInstanceId;

@@ -67,6 +67,32 @@ namespace {
 PrefsStore& store() { return Engine::Current()->prefs(); }
 }  // namespace
 
+SKIFF_DEFINE_STATIC_CLASS(Prefs) {
+  t.describe("Persistent preferences: ints, floats and strings by key.");
+  t.staticMethod(
+      "GetInt", +[](const std::string& key) { return Prefs::GetInt(key); },
+      "The int stored under the key, or the default (0).");
+  t.staticMethod(
+      "GetInt", +[](const std::string& key, int def) { return Prefs::GetInt(key, def); });
+  t.staticMethod(
+      "GetFloat", +[](const std::string& key) { return Prefs::GetFloat(key); },
+      "The float stored under the key, or the default (0).");
+  t.staticMethod(
+      "GetFloat", +[](const std::string& key, float def) { return Prefs::GetFloat(key, def); });
+  t.staticMethod(
+      "GetString", +[](const std::string& key) { return Prefs::GetString(key); },
+      "The string stored under the key, or the default (\"\").");
+  t.staticMethod(
+      "GetString", +[](const std::string& key, const std::string& def) { return Prefs::GetString(key, def); });
+  t.staticMethod("SetInt", &Prefs::SetInt, "Stores an int under the key.");
+  t.staticMethod("SetFloat", &Prefs::SetFloat, "Stores a float under the key.");
+  t.staticMethod("SetString", &Prefs::SetString, "Stores a string under the key.");
+  t.staticMethod("HasKey", &Prefs::HasKey, "Whether a value is stored under the key.");
+  t.staticMethod("DeleteKey", &Prefs::DeleteKey, "Removes the value under the key.");
+  t.staticMethod("DeleteAll", &Prefs::DeleteAll, "Removes every value.");
+  t.staticMethod("Save", &Prefs::Save, "Writes the preferences to their file now.");
+}
+
 int Prefs::GetInt(const std::string& key, int def) { return store().GetInt(key, def); }
 float Prefs::GetFloat(const std::string& key, float def) { return store().GetFloat(key, def); }
 std::string Prefs::GetString(const std::string& key, const std::string& def) { return store().GetString(key, def); }

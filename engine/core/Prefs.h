@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff {
 
 class PrefsStore {
@@ -38,6 +40,8 @@ class PrefsStore {
 // The preferences of the running engine. Changes reach the file at the end
 // of the frame, on Save() and when the engine stops.
 class Prefs {
+  SKIFF_STATIC_CLASS(Prefs)
+
  public:
   static int GetInt(const std::string& key, int def = 0);
   static float GetFloat(const std::string& key, float def = 0);

@@ -3,11 +3,31 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(RectTransform, Transform::StaticType()) {
-  t.property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin);
-  t.property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax);
-  t.property("pivot", &RectTransform::pivot, &RectTransform::setPivot);
-  t.property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
-  t.property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
+  t.describe("The anchor model of UI layout.");
+  t.property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin,
+             "Lower-left anchor, as a fraction of the parent's rect.");
+  t.property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax,
+             "Upper-right anchor, as a fraction of the parent's rect.");
+  t.property("pivot", &RectTransform::pivot, &RectTransform::setPivot, "The pivot, as a fraction of this rect.");
+  t.property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition,
+             "The pivot's position relative to the anchors' reference point.");
+  t.property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta,
+             "The size beyond the anchors' span.");
+  t.readWrite("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin,
+              "The lower-left corner relative to the lower-left anchor.");
+  t.readWrite("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax,
+              "The upper-right corner relative to the upper-right anchor.");
+  t.readOnly("rect", &RectTransform::rect, "This rect in its own local space (origin at the pivot).");
+  t.method(
+      "GetWorldCorners",
+      +[](RectTransform& rt) {
+        Vector3 corners[4];
+        rt.GetWorldCorners(corners);
+        return std::vector<Vector3>(corners, corners + 4);
+      },
+      "The world corners: bottom-left, top-left, top-right, bottom-right.");
+  t.method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors,
+           "Sets the width (axis 0) or height (axis 1) keeping the anchors.");
 }
 
 Vector2 RectTransform::offsetMin() const { return mAnchoredPosition - Vector2::Scale(mSizeDelta, mPivot); }

@@ -5,11 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff {
 
 class SceneObject;
 
 class Resources {
+  SKIFF_STATIC_CLASS(Resources)
+
  public:
   // Registers template JSON under a name; a later registration replaces it.
   static void AddTemplate(const std::string& name, std::string_view json);

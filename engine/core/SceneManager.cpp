@@ -10,6 +10,18 @@
 #include "engine/core/Template.h"
 
 namespace skiff {
+
+SKIFF_DEFINE_STATIC_CLASS(SceneManager) {
+  t.describe("Scenes, built from the built-in resources by index.");
+  t.staticMethod("LoadScene", &SceneManager::LoadScene,
+                 "Replaces the loaded scene with scene `index` at the end of the frame.");
+  t.staticProperty("activeSceneIndex", &SceneManager::activeSceneIndex, nullptr,
+                   "The index of the loaded scene; -1 before the first.");
+  t.staticMethod("OnSceneLoaded", &SceneManager::OnSceneLoaded,
+                 "Calls the function with the index after each scene was built; returns an id for RemoveListener.");
+  t.staticMethod("RemoveListener", &SceneManager::RemoveListener, "Removes a scene-loaded listener by its id.");
+}
+
 namespace {
 struct SceneListeners : EngineSystem {
   explicit SceneListeners(Engine&) {}

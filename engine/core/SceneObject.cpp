@@ -20,9 +20,61 @@ void GuardHook(Component* c, const char* hook, F&& f) {
 }
 }  // namespace
 
-SKIFF_DEFINE_TYPE(SceneObject, nullptr) {
-  t.property("tag", &SceneObject::tag, &SceneObject::setTag);
-  t.property("layer", &SceneObject::layer, &SceneObject::setLayer);
+SKIFF_DEFINE_TYPE(SceneObject, Object::StaticType()) {
+  t.describe("An object of the scene: a transform and the components attached to it.");
+  t.property("tag", &SceneObject::tag, &SceneObject::setTag, "A label to find the object by.");
+  t.property("layer", &SceneObject::layer, &SceneObject::setLayer, "The layer the object is drawn in.");
+  t.readOnly("transform", &SceneObject::transform, "The object's transform (always present).");
+  t.readOnly("rectTransform", &SceneObject::rectTransform, "The transform as a rect transform; nil when it is not.");
+  t.readOnly("activeSelf", &SceneObject::activeSelf, "The object's own active switch.");
+  t.readOnly("activeInHierarchy", &SceneObject::activeInHierarchy, "Active, and every parent active too.");
+  t.method("SetActive", &SceneObject::SetActive, "Turns the object's own active switch on or off.");
+  t.method("CompareTag", &SceneObject::CompareTag, "Whether the object has this tag.");
+  t.method(
+      "GetComponent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponent(type); },
+      "The first component of the type (class table or type name), or nil.");
+  t.method(
+      "GetComponent", +[](SceneObject& o, const std::string& type) { return o.GetComponent(type); });
+  t.method(
+      "GetComponents", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponents(type); },
+      "Every component of the type.");
+  t.method(
+      "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInChildren(type); },
+      "The first component of the type on this object or its descendants, depth first.");
+  t.method(
+      "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type, bool includeInactive) {
+        return o.GetComponentInChildren(type, includeInactive);
+      });
+  t.method(
+      "GetComponentsInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentsInChildren(type); },
+      "Every component of the type on this object and its descendants, depth first.");
+  t.method(
+      "GetComponentsInChildren", +[](SceneObject& o, const TypeInfo* type, bool includeInactive) {
+        return o.GetComponentsInChildren(type, includeInactive);
+      });
+  t.method(
+      "GetComponentInParent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInParent(type); },
+      "The first component of the type on this object or its ancestors.");
+  t.method(
+      "AddComponent", +[](SceneObject& o, const TypeInfo* type) { return o.AddComponent(type); },
+      "Adds a new component of the type (class table or type name); nil when it cannot be created.");
+  t.method(
+      "AddComponent",
+      +[](SceneObject& o, const std::string& type) { return o.AddComponent(TypeRegistry::Get().Find(type)); });
+  t.staticMethod(
+      "Create", +[] { return SceneObject::Create(); },
+      "A new object in the active scene, or under a parent; with `rect` its transform is a rect transform.");
+  t.staticMethod(
+      "Create", +[](std::string name) { return SceneObject::Create(std::move(name)); });
+  t.staticMethod(
+      "Create", +[](std::string name, Transform* parent) { return SceneObject::Create(std::move(name), parent); });
+  t.staticMethod(
+      "Create", +[](std::string name, Transform* parent, bool rect) {
+        return SceneObject::Create(std::move(name), parent, rect);
+      });
+  t.staticMethod("Find", &SceneObject::Find, "The first active object with that name, or at that \"a/b\" path.");
+  t.staticMethod("FindWithTag", &SceneObject::FindWithTag, "The first active object with that tag.");
+  t.staticMethod("FindObjectsWithTag", &SceneObject::FindObjectsWithTag, "Every active object with that tag.");
 }
 
 SceneObject::SceneObject(std::string name, bool rect) {
@@ -167,6 +219,33 @@ Component* SceneObject::GetComponent(const TypeInfo* type) const {
 
 Component* SceneObject::GetComponent(std::string_view typeName) const {
   return GetComponent(TypeRegistry::Get().Find(typeName));
+}
+
+std::vector<Component*> SceneObject::GetComponents(const TypeInfo* type) const {
+  std::vector<Component*> out;
+  if (!type) return out;
+  for (const auto& c : mComponents)
+    if (const TypeInfo* t = c->GetTypeInfo(); t && t->IsA(type)) out.push_back(c.get());
+  return out;
+}
+
+std::vector<Component*> SceneObject::GetComponentsInChildren(const TypeInfo* type, bool includeInactive) const {
+  std::vector<Component*> out;
+  if (!type) return out;
+  for (Component* c : GetComponentsInChildren<Component>(includeInactive))
+    if (const TypeInfo* t = c->GetTypeInfo(); t && t->IsA(type)) out.push_back(c);
+  return out;
+}
+
+Component* SceneObject::GetComponentInChildren(const TypeInfo* type, bool includeInactive) const {
+  std::vector<Component*> all = GetComponentsInChildren(type, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
+Component* SceneObject::GetComponentInParent(const TypeInfo* type) const {
+  for (Transform* t = mTransform; t; t = t->parent())
+    if (Component* c = t->gameObject()->GetComponent(type)) return c;
+  return nullptr;
 }
 
 namespace {

@@ -67,6 +67,12 @@ class SceneObject final : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
+  // The same by registered type (the type or a subtype); null or empty for
+  // a null type.
+  std::vector<Component*> GetComponents(const TypeInfo* type) const;
+  Component* GetComponentInChildren(const TypeInfo* type, bool includeInactive = false) const;
+  std::vector<Component*> GetComponentsInChildren(const TypeInfo* type, bool includeInactive = false) const;
+  Component* GetComponentInParent(const TypeInfo* type) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return mComponents; }
 

@@ -83,6 +83,8 @@ class ScriptStack {
   virtual void PushObject(Object* v) = 0;
   virtual void PushValue(ScriptType kind, const void* payload) = 0;
   virtual void PushScriptValue(const ScriptValue& v) = 0;
+  // The class table of a registered type (nil for none).
+  virtual void PushClass(const TypeInfo* type) = 0;
   // An array table of n elements; `pushEach(k)` pushes element k (0-based).
   virtual void PushArray(size_t n, const std::function<void(size_t)>& pushEach) = 0;
 };

@@ -139,7 +139,7 @@ template <>
 struct ScriptArg<const TypeInfo*> : ScriptArgSupported {
   static bool Fits(const ScriptStack& s, int i) { return s.TypeAt(i) == ScriptType::Class; }
   static const TypeInfo* Get(const ScriptStack& s, int i) { return s.ClassAt(i); }
-  static void Push(ScriptStack& s, const TypeInfo*) { s.PushNil(); }
+  static void Push(ScriptStack& s, const TypeInfo* t) { s.PushClass(t); }
   static std::string Name() { return "table"; }
 };
 

@@ -214,6 +214,39 @@ json SerializeNode(const SceneObject& o, const SerializeContext& ctx) {
 
 json SerializeTemplate(const SceneObject& root) { return SerializeNode(root, SerializeContext{&root}); }
 
+std::function<std::optional<SceneObject*>(Object&, Transform*)>& InstantiateHook() {
+  static std::function<std::optional<SceneObject*>(Object&, Transform*)> hook;
+  return hook;
+}
+
+Object* InstantiateObject(Object* original, Transform* parent) {
+  if (!original) return nullptr;
+  if (auto* so = dynamic_cast<SceneObject*>(original)) return Instantiate(*so, parent);
+  if (auto* c = dynamic_cast<Component*>(original)) {
+    // The copy's component is the one of the same type at the same rank
+    // among components of that type (unregistered ones are not copied).
+    const TypeInfo* type = c->GetTypeInfo();
+    if (!type) {
+      Console::Error("Instantiate: an unregistered component cannot be copied");
+      return nullptr;
+    }
+    int rank = 0;
+    for (const auto& k : c->gameObject()->components()) {
+      if (k.get() == c) break;
+      if (k->GetTypeInfo() == type) ++rank;
+    }
+    SceneObject* copy = Instantiate(*c->gameObject(), parent);
+    if (!copy) return nullptr;
+    for (const auto& k : copy->components())
+      if (k->GetTypeInfo() == type && rank-- == 0) return k.get();
+    return nullptr;
+  }
+  if (auto& hook = InstantiateHook())
+    if (std::optional<SceneObject*> copy = hook(*original, parent)) return *copy;
+  Console::Error("Instantiate: " + original->name() + " cannot be copied into the scene");
+  return nullptr;
+}
+
 SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
   json node = SerializeTemplate(original);
   std::string error;

@@ -8,6 +8,8 @@
 // Object references are {"path": "a/b", "component": type}, from the
 // template root ("#2" names a child by index); {"id": n} points at a live
 // object outside the template; {"asset": path, "type": name} at an asset.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,14 @@ namespace skiff {
 // A copy of `original` (and its subtree) under `parent`, keeping the
 // original's local position, rotation and scale.
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
+
+// A scene copy of any object that has one: a scene object; a component (its
+// whole object is copied, the copy's matching component comes back); or
+// whatever the hook below knows. Null, logged, for anything else.
+Object* InstantiateObject(Object* original, Transform* parent = nullptr);
+// Copies kinds of objects this layer does not know (the asset layer installs
+// one for prefabs); nullopt for an object it does not know either.
+std::function<std::optional<SceneObject*>(Object& original, Transform* parent)>& InstantiateHook();
 
 // Builds a template into the active scene (or under `parent`). Null, with
 // `error` set, when the template is malformed; unknown components and

@@ -5,6 +5,20 @@
 #include "engine/core/Engine.h"
 
 namespace skiff {
+
+SKIFF_DEFINE_STATIC_CLASS(Time) {
+  t.describe("Frame time of the running engine.");
+  t.staticProperty("time", &Time::time, nullptr, "Seconds of game time since the start (scaled).");
+  t.staticProperty("unscaledTime", &Time::unscaledTime, nullptr, "Seconds of real time since the start.");
+  t.staticProperty("deltaTime", &Time::deltaTime, nullptr,
+                   "Seconds of game time the frame covers (the fixed step inside a fixed update).");
+  t.staticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime, nullptr, "Seconds of real time the frame covers.");
+  t.staticProperty("timeScale", &Time::timeScale, &Time::setTimeScale, "How fast game time runs; 0 pauses it.");
+  t.staticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::setFixedDeltaTime,
+                   "Seconds of game time per fixed step.");
+  t.staticProperty("frameCount", &Time::frameCount, nullptr, "Frames run since the start.");
+}
+
 namespace {
 TimeState& state() {
   static TimeState none;

@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff {
 
 // Frame time of the running engine. Scaled values follow timeScale;
 // unscaled ones are real time as the frame loop measured it.
 class Time {
+  SKIFF_STATIC_CLASS(Time)
+
  public:
   static float deltaTime();  // the fixed step inside FixedUpdate
   static float unscaledDeltaTime();

@@ -7,9 +7,34 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Transform, Component::StaticType()) {
-  t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
-  t.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation);
-  t.property("localScale", &Transform::localScale, &Transform::setLocalScale);
+  t.describe("Position, rotation and scale relative to the parent, and the hierarchy.");
+  t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition,
+             "Position relative to the parent.");
+  t.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation,
+             "Rotation relative to the parent.");
+  t.property("localScale", &Transform::localScale, &Transform::setLocalScale, "Scale relative to the parent.");
+  t.readWrite("position", &Transform::position, &Transform::setPosition, "Position in world space.");
+  t.readWrite("rotation", &Transform::rotation, &Transform::setRotation, "Rotation in world space.");
+  t.readOnly("lossyScale", &Transform::lossyScale, "The scale in world space (parents' scales multiplied in).");
+  t.readWrite(
+      "parent", &Transform::parent, +[](Transform& self, Transform* p) { self.SetParent(p); },
+      "The parent transform; nil at the top level. Setting it keeps the world position.");
+  t.readOnly("root", &Transform::root, "The topmost transform of this hierarchy.");
+  t.readOnly("childCount", &Transform::childCount, "The number of children.");
+  t.method(
+      "SetParent", +[](Transform& self, Transform* p) { self.SetParent(p); },
+      "Moves this object under a parent (nil: the top level); with `worldPositionStays` false the "
+      "local position, rotation and scale are kept instead of the world ones.");
+  t.method("SetParent", &Transform::SetParent);
+  t.method("GetChild", &Transform::GetChild, "The child at a 0-based index, or nil.");
+  t.method("GetSiblingIndex", &Transform::GetSiblingIndex, "The place among the parent's children, from 0.");
+  t.method("SetSiblingIndex", &Transform::SetSiblingIndex, "Moves it to a place among the parent's children.");
+  t.method("SetAsFirstSibling", &Transform::SetAsFirstSibling, "Moves it first among the parent's children.");
+  t.method("SetAsLastSibling", &Transform::SetAsLastSibling, "Moves it last among the parent's children.");
+  t.method("IsChildOf", &Transform::IsChildOf, "Whether it is the other transform or below it.");
+  t.method("Find", &Transform::Find, "The descendant at a \"a/b\" path of child names, or nil.");
+  t.method("TransformPoint", &Transform::TransformPoint, "A local point in world space.");
+  t.method("InverseTransformPoint", &Transform::InverseTransformPoint, "A world point in local space.");
 }
 
 namespace {
@@ -104,6 +129,10 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 
 void Transform::setPosition(Vector3 world) {
   setLocalPosition(mParent ? mParent->InverseTransformPoint(world) : world);
+}
+
+void Transform::setRotation(Quaternion world) {
+  m_localRotation = mParent ? Inverse(mParent->rotation()) * world : world;
 }
 
 Quaternion Transform::rotation() const {

@@ -42,6 +42,8 @@ class Transform : public Component {
   Vector3 position() const { return localToWorldMatrix().MultiplyPoint({0, 0, 0}); }
   void setPosition(Vector3 world);
   Quaternion rotation() const;
+  // Sets the world rotation (the local rotation relative to the parent's).
+  void setRotation(Quaternion world);
   Vector3 lossyScale() const;
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }

@@ -1,6 +1,19 @@
 #include "engine/device/Handheld.h"
 
 namespace skiff {
+
+SKIFF_DEFINE_STATIC_CLASS(Handheld) {
+  t.describe("Full-screen movie playback.");
+  t.staticMethod(
+      "PlayFullScreenMovie", +[](const std::string& path) { return Handheld::PlayFullScreenMovie(path); },
+      "Plays a movie (relative to the streaming assets) over everything; returns when it ended, false "
+      "when none could be shown.");
+  t.staticMethod(
+      "PlayFullScreenMovie",
+      +[](const std::string& path, Color bgColor) { return Handheld::PlayFullScreenMovie(path, bgColor); });
+  t.staticMethod("PlayFullScreenMovie", &Handheld::PlayFullScreenMovie);
+}
+
 namespace {
 std::vector<MovieRequest>& store() {
   static std::vector<MovieRequest> s;

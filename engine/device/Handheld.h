@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace skiff {
 
@@ -18,6 +19,8 @@ struct MovieRequest {
 };
 
 class Handheld {
+  SKIFF_STATIC_CLASS(Handheld)
+
  public:
   // Plays `path` (relative to the streaming assets) over everything and
   // returns when it ended. Returns false when no movie could be shown.

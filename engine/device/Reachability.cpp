@@ -3,6 +3,13 @@
 #include <atomic>
 
 namespace skiff {
+
+SKIFF_DEFINE_STATIC_CLASS(Reachability) {
+  t.describe("How the device reaches the internet.");
+  t.staticProperty("internetReachability", &Reachability::internetReachability, nullptr,
+                   "A NetworkReachability value.");
+}
+
 namespace {
 // -1: no override; otherwise the enum value. Read from any thread.
 std::atomic<int> gOverride{-1};

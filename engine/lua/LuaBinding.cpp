@@ -226,21 +226,17 @@ int ClassNewIndex(lua_State* L) {
 
 // print(...) and ReportError(message) write to the console.
 int Print(lua_State* L) {
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
   const int n = lua_gettop(L);
   lua_getglobal(L, "tostring");
+  const int tostring = lua_gettop(L);
   for (int i = 1; i <= n; ++i) {
-    lua_pushvalue(L, -1);
+    if (i > 1) lua_pushliteral(L, "\t");
+    lua_pushvalue(L, tostring);
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
-    if (i > 1) luaL_addchar(&b, '\t');
-    // luaL_addvalue wants the value on top, above the tostring function.
-    lua_insert(L, -2);
-    luaL_addvalue(&b);
   }
-  luaL_pushresult(&b);
-  Console::Log(lua_tostring(L, -1));
+  lua_concat(L, n > 0 ? 2 * n - 1 : 0);
+  Console::Log(lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
   return 0;
 }
 
@@ -470,6 +466,18 @@ void LuaStack::ForEachElement(int i, const std::function<void(ScriptStack&)>& vi
 void LuaStack::PushObject(Object* v) { LuaPushObject(mL, v); }
 void LuaStack::PushValue(ScriptType kind, const void* payload) { LuaPushValue(mL, kind, payload); }
 void LuaStack::PushScriptValue(const ScriptValue& v) { LuaPushScriptValue(mL, v); }
+
+void LuaStack::PushClass(const TypeInfo* type) {
+  if (!type) {
+    lua_pushnil(mL);
+    return;
+  }
+  lua_getglobal(mL, type->name.c_str());
+  if (ClassAt(lua_gettop(mL) - mFirst + 1) != type) {
+    lua_pop(mL, 1);
+    lua_pushnil(mL);
+  }
+}
 
 void LuaStack::PushArray(size_t n, const std::function<void(size_t)>& pushEach) {
   lua_createtable(mL, static_cast<int>(n), 0);

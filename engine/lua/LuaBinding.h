@@ -36,6 +36,7 @@ class LuaStack final : public ScriptStack {
   void PushObject(Object* v) override;
   void PushValue(ScriptType kind, const void* payload) override;
   void PushScriptValue(const ScriptValue& v) override;
+  void PushClass(const TypeInfo* type) override;
   void PushArray(size_t n, const std::function<void(size_t)>& pushEach) override;
 
   lua_State* state() const { return mL; }

@@ -56,8 +56,7 @@ void LuaClient::Teardown() {
     Destroy(looper);
   }
   mLooper.reset();
-  StopTasks(this);  // the script waits
-  mState.reset();
+  mState.reset();  // stops the script waits too
   mLoader.reset();
   if (Current() == this) Current() = nullptr;
 }

@@ -218,12 +218,13 @@ int ValueUnm(lua_State* L) {
 int ValueNew(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int first = lua_istable(L, 1) ? 2 : 1;  // called through the class table
+  const int top = lua_gettop(L);
   void* out = NewValue(L, t);
   if (t->kind == ScriptType::Color) static_cast<Color*>(out)->a = 1;
   if (t->kind == ScriptType::Quaternion) static_cast<Quaternion*>(out)->w = 1;
   for (int i = 0; i < t->count; ++i) {
     const int at = first + i;
-    if (lua_isnoneornil(L, at)) continue;
+    if (at > top || lua_isnil(L, at)) continue;
     if (lua_type(L, at) != LUA_TNUMBER) return luaL_error(L, "invalid arguments to method: %s.New", t->name);
     Set(t, out, i, lua_tonumber(L, at));
   }

@@ -50,17 +50,25 @@ void Resume(lua_State* L, lua_State* co, int argc) {
   lua_pop(L, 1);
 }
 
+double FixedTimeNow() {
+  Engine* e = Engine::Current();
+  return e ? e->time().fixedTime : 0;
+}
+
+// True once a fixed step has run after `start`.
+std::function<bool()> FixedStepAfter(double start) {
+  return [start] { return !Engine::Current() || Engine::Current()->time().fixedTime > start; };
+}
+
 Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, WaitKind kind, double seconds) {
-  switch (kind) {
-    case WaitKind::Seconds: co_await Seconds(seconds); break;
-    case WaitKind::NextFrame: co_await NextFrame(); break;
-    case WaitKind::EndOfFrame: co_await EndOfFrame(); break;
-    case WaitKind::FixedUpdate: {
-      Engine* e = Engine::Current();
-      const double start = e ? e->time().fixedTime : 0;
-      co_await WaitUntil([start] { return !Engine::Current() || Engine::Current()->time().fixedTime > start; });
-      break;
-    }
+  if (kind == WaitKind::Seconds) {
+    co_await Seconds(seconds);
+  } else if (kind == WaitKind::NextFrame) {
+    co_await NextFrame();
+  } else if (kind == WaitKind::EndOfFrame) {
+    co_await EndOfFrame();
+  } else {
+    co_await WaitUntil(FixedStepAfter(FixedTimeNow()));
   }
   auto core = weak.lock();
   auto it = Waiting().find(co);

@@ -9,13 +9,20 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Camera, Behaviour::StaticType()) {
-  t.field("orthographic", &Camera::orthographic);
-  t.field("orthographicSize", &Camera::orthographicSize);
-  t.field("fieldOfView", &Camera::fieldOfView);
-  t.field("nearClipPlane", &Camera::nearClipPlane);
-  t.field("farClipPlane", &Camera::farClipPlane);
-  t.field("depth", &Camera::depth);
-  t.field("backgroundColor", &Camera::backgroundColor);
+  t.describe("A scene camera; screen coordinates are pixels from the bottom-left corner.");
+  t.field("orthographic", &Camera::orthographic, "Orthographic (true) or perspective projection.");
+  t.field("orthographicSize", &Camera::orthographicSize, "Half the world height an orthographic camera shows.");
+  t.field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees, for perspective cameras.");
+  t.field("nearClipPlane", &Camera::nearClipPlane, "Distance of the near clipping plane.");
+  t.field("farClipPlane", &Camera::farClipPlane, "Distance of the far clipping plane.");
+  t.field("depth", &Camera::depth, "Drawing order among cameras.");
+  t.field("backgroundColor", &Camera::backgroundColor, "The colour the view is cleared to.");
+  t.staticProperty("main", &Camera::main, nullptr, "The first enabled camera tagged \"MainCamera\", or nil.");
+  t.readOnly("aspect", &Camera::aspect, "Screen width over height.");
+  t.method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint,
+           "A screen point (z: distance from the camera) in world space.");
+  t.method("WorldToScreenPoint", &Camera::WorldToScreenPoint,
+           "A world point in screen pixels (z: distance from the camera).");
 }
 
 namespace {

@@ -5,8 +5,10 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Renderer, Behaviour::StaticType()) {
-  t.field("sortingOrder", &Renderer::sortingOrder);
-  t.field("sortingLayerName", &Renderer::sortingLayerName);
+  t.describe("Base of everything drawn in the world.");
+  t.field("sortingOrder", &Renderer::sortingOrder, "Drawing order within the sorting layer.");
+  t.field("sortingLayerName", &Renderer::sortingLayerName, "The sorting layer drawn in.");
+  t.readOnly("bounds", &Renderer::bounds, "World-space bounds of what it draws.");
 }
 
 void Renderer::OnEnable() { RenderSystem::Get().Register(this); }

@@ -5,8 +5,9 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(SpriteRenderer, Renderer::StaticType()) {
-  t.field("sprite", &SpriteRenderer::sprite);
-  t.field("color", &SpriteRenderer::color);
+  t.describe("Draws a sprite at its object's transform.");
+  t.field("sprite", &SpriteRenderer::sprite, "The sprite drawn.");
+  t.field("color", &SpriteRenderer::color, "The tint.");
 }
 
 Rect SpriteRenderer::bounds() const {

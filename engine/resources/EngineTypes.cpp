@@ -3,15 +3,19 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/device/DeviceTypes.h"
+#include "engine/lua/LuaTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 
 namespace skiff {
 void RegisterEngineTypes() {
   RegisterCoreTypes();
+  RegisterDeviceTypes();
   RegisterAnimTypes();
   RegisterAssetTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
+  RegisterLuaTypes();
 }
 }  // namespace skiff

@@ -37,7 +37,6 @@ class Invoker : public EngineSystem {
   static void Call(const std::function<void()>& fn);
   std::vector<Entry> mEntries;
   uint64_t mNextId = 1;
-  bool mRunning = false;
 };
 
 }  // namespace skiff

@@ -11,12 +11,17 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Canvas, Behaviour::StaticType()) {
-  t.field("renderMode", &Canvas::renderMode);
-  t.field("sortingOrder", &Canvas::sortingOrder);
-  t.field("overrideSorting", &Canvas::overrideSorting);
-  t.field("worldCamera", &Canvas::worldCamera);
-  t.field("planeDistance", &Canvas::planeDistance);
-  t.property("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor);
+  t.describe("The root of a piece of UI.");
+  t.field("renderMode", &Canvas::renderMode, "How the canvas is placed (a RenderMode value).");
+  t.field("sortingOrder", &Canvas::sortingOrder, "Drawing order among canvases.");
+  t.field("overrideSorting", &Canvas::overrideSorting, "A nested canvas draws at its own sortingOrder.");
+  t.field("worldCamera", &Canvas::worldCamera, "The camera it is placed before or seen through; nil: the main one.");
+  t.field("planeDistance", &Canvas::planeDistance, "Distance in front of the camera in ScreenSpaceCamera mode.");
+  t.property("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor, "Canvas units to screen units.");
+  t.readOnly("rectTransform", &Canvas::rectTransform, "Its object's rect transform.");
+  t.readOnly("isRootCanvas", &Canvas::isRootCanvas, "No enabled canvas above it.");
+  t.readOnly("rootCanvas", &Canvas::rootCanvas, "The topmost enabled canvas at or above this one.");
+  t.readOnly("renderOrder", &Canvas::renderOrder, "The order its graphics draw at.");
 }
 
 namespace {

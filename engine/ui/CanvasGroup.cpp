@@ -6,10 +6,13 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(CanvasGroup, Behaviour::StaticType()) {
-  t.property("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha);
-  t.field("interactable", &CanvasGroup::interactable);
-  t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-  t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  t.describe("Fades and gates a whole subtree.");
+  t.property("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha, "Opacity of the subtree, 0 to 1.");
+  t.field("interactable", &CanvasGroup::interactable, "Whether the subtree takes input.");
+  t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts, "Whether the subtree's graphics are hit by raycasts.");
+  t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, "Groups above this one are not applied.");
+  t.staticMethod("EffectiveAlpha", &CanvasGroup::EffectiveAlpha,
+                 "The product of the group alphas at and above a transform.");
 }
 
 void CanvasGroup::setAlpha(float a) { mAlpha = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f); }

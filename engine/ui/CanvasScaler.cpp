@@ -9,11 +9,18 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(CanvasScaler, Behaviour::StaticType()) {
-  t.property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode);
-  t.property("referenceResolution", &CanvasScaler::referenceResolution, &CanvasScaler::setReferenceResolution);
-  t.property("screenMatchMode", &CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode);
-  t.property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight);
-  t.property("scaleFactor", &CanvasScaler::constantScaleFactor, &CanvasScaler::setConstantScaleFactor);
+  t.describe("Sets the scale factor of the root canvas on its object.");
+  t.property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode, "A ScaleMode value.");
+  t.property("referenceResolution", &CanvasScaler::referenceResolution, &CanvasScaler::setReferenceResolution,
+             "The resolution the UI is designed for.");
+  t.property("screenMatchMode", &CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode,
+             "A ScreenMatchMode value.");
+  t.property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight,
+             "0 keeps the reference width, 1 the reference height.");
+  t.property("scaleFactor", &CanvasScaler::constantScaleFactor, &CanvasScaler::setConstantScaleFactor,
+             "The scale used by ConstantPixelSize.");
+  t.readOnly("scale", &CanvasScaler::scale, "The scale for the current screen size.");
+  t.method("Apply", &CanvasScaler::Apply, "Pushes the scale into the canvas on this object now.");
 }
 
 void CanvasScaler::setUiScaleMode(ScaleMode m) {

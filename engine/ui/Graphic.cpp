@@ -8,8 +8,11 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Graphic, Behaviour::StaticType()) {
-  t.field("color", &Graphic::color);
-  t.field("raycastTarget", &Graphic::raycastTarget);
+  t.describe("Base of everything a canvas draws: a tinted quad filling its rect.");
+  t.field("color", &Graphic::color, "The tint.");
+  t.field("raycastTarget", &Graphic::raycastTarget, "Whether raycasts hit it.");
+  t.readOnly("rectTransform", &Graphic::rectTransform, "Its object's rect transform.");
+  t.readOnly("canvas", &Graphic::canvas, "The canvas that draws it, or nil.");
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject()->rectTransform(); }

@@ -7,7 +7,10 @@
 
 namespace skiff {
 
-SKIFF_DEFINE_TYPE(GraphicRaycaster, Behaviour::StaticType()) {}
+SKIFF_DEFINE_TYPE(GraphicRaycaster, Behaviour::StaticType()) {
+  t.describe("Finds the graphics of the canvas beside it under a screen point.");
+  t.readOnly("canvas", &GraphicRaycaster::canvas, "The enabled canvas on its object, or nil.");
+}
 
 Canvas* GraphicRaycaster::canvas() const {
   for (Canvas* c : gameObject()->GetComponents<Canvas>())

@@ -6,13 +6,15 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Image, Graphic::StaticType()) {
-  t.field("sprite", &Image::sprite);
-  t.field("type", &Image::type);
-  t.field("fillMethod", &Image::fillMethod);
-  t.field("fillOrigin", &Image::fillOrigin);
-  t.field("fillClockwise", &Image::fillClockwise);
-  t.field("preserveAspect", &Image::preserveAspect);
-  t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+  t.describe("A sprite in a rect; without a sprite a plain tinted quad.");
+  t.field("sprite", &Image::sprite, "The sprite shown.");
+  t.field("type", &Image::type, "An ImageType value.");
+  t.field("fillMethod", &Image::fillMethod, "A FillMethod value, for the Filled type.");
+  t.field("fillOrigin", &Image::fillOrigin, "Where a linear fill starts: 0 left / bottom, 1 right / top.");
+  t.field("fillClockwise", &Image::fillClockwise, "The direction of radial fills.");
+  t.field("preserveAspect", &Image::preserveAspect, "Keeps the sprite's aspect ratio in the rect.");
+  t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount, "How much of a filled image shows, 0 to 1.");
+  t.method("SetNativeSize", &Image::SetNativeSize, "Sizes the rect to the sprite's size in pixels.");
 }
 
 void Image::setFillAmount(float f) { mFillAmount = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }

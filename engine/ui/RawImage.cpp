@@ -5,8 +5,10 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(RawImage, Graphic::StaticType()) {
-  t.field("texture", &RawImage::texture);
-  t.field("uvRect", &RawImage::uvRect);
+  t.describe("A texture, or a part of it, in a rect.");
+  t.field("texture", &RawImage::texture, "The texture shown.");
+  t.field("uvRect", &RawImage::uvRect, "The part shown, in fractions of the texture.");
+  t.method("SetNativeSize", &RawImage::SetNativeSize, "Sizes the rect to the shown part of the texture, in pixels.");
 }
 
 void RawImage::SetNativeSize() {

@@ -3,9 +3,10 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Text, Graphic::StaticType()) {
-  t.field("text", &Text::text);
-  t.field("fontSize", &Text::fontSize);
-  t.field("alignment", &Text::alignment);
+  t.describe("A string laid out in a rect.");
+  t.field("text", &Text::text, "The string shown.");
+  t.field("fontSize", &Text::fontSize, "The font size.");
+  t.field("alignment", &Text::alignment, "A TextAnchor value.");
 }
 
 bool Text::FillDraw(DrawItem& out) const {

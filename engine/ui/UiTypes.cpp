@@ -18,5 +18,31 @@ void RegisterUiTypes() {
   RawImage::StaticType();
   Text::StaticType();
   GraphicRaycaster::StaticType();
+  DeclareEnum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                         {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                         {"WorldSpace", RenderMode::WorldSpace}});
+  DeclareEnum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+                                       {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+  DeclareEnum<ScreenMatchMode>("ScreenMatchMode", {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                                                   {"Expand", ScreenMatchMode::Expand},
+                                                   {"Shrink", ScreenMatchMode::Shrink}});
+  DeclareEnum<ImageType>("ImageType", {{"Simple", ImageType::Simple},
+                                       {"Sliced", ImageType::Sliced},
+                                       {"Tiled", ImageType::Tiled},
+                                       {"Filled", ImageType::Filled}});
+  DeclareEnum<FillMethod>("FillMethod", {{"Horizontal", FillMethod::Horizontal},
+                                         {"Vertical", FillMethod::Vertical},
+                                         {"Radial90", FillMethod::Radial90},
+                                         {"Radial180", FillMethod::Radial180},
+                                         {"Radial360", FillMethod::Radial360}});
+  DeclareEnum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                         {"UpperCenter", TextAnchor::UpperCenter},
+                                         {"UpperRight", TextAnchor::UpperRight},
+                                         {"MiddleLeft", TextAnchor::MiddleLeft},
+                                         {"MiddleCenter", TextAnchor::MiddleCenter},
+                                         {"MiddleRight", TextAnchor::MiddleRight},
+                                         {"LowerLeft", TextAnchor::LowerLeft},
+                                         {"LowerCenter", TextAnchor::LowerCenter},
+                                         {"LowerRight", TextAnchor::LowerRight}});
 }
 }  // namespace skiff

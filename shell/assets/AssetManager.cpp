@@ -2,6 +2,12 @@
 
 #include <filesystem>
 
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
 #include "shell/screen/LangManager.h"
@@ -9,7 +15,56 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(AssetManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(AssetManager, Manager::StaticType()) {
+  t.describe("Maps asset paths to bundles, opens bundles with their dependencies and loads assets from them.");
+  t.method("AddAssetFlag", &AssetManager::AddAssetFlag,
+           "From now on the bundle is read from the cache folder instead of the shipped one.");
+  t.method("HasAssetFlag", &AssetManager::HasAssetFlag, "Whether the bundle is read from the cache folder.");
+  t.readOnly(
+      "assetFlags",
+      +[](const AssetManager& m) { return std::vector<std::string>(m.assetFlags().begin(), m.assetFlags().end()); },
+      "The bundles read from the cache folder, sorted.");
+  t.method("GetAssetBundleName", &AssetManager::GetAssetBundleName,
+           "The bundle holding an asset path; empty when none.");
+  t.method("GetAssetBundlePath", &AssetManager::GetAssetBundlePath, "The file a bundle is read from.");
+  t.method("LoadAssetBundle", &AssetManager::LoadAssetBundle,
+           "Opens a bundle with its dependencies, or takes one more reference to it.");
+  t.method("UnloadAssetBundle", &AssetManager::UnloadAssetBundle,
+           "Gives back one reference; at zero the bundle closes and releases its dependencies.");
+  t.method("GetAssetBundle", &AssetManager::GetAssetBundle, "The open bundle without counting; opens it when closed.");
+  t.method("UnloadAllAssetBundle", &AssetManager::UnloadAllAssetBundle,
+           "Closes every open bundle; with true the assets loaded from them are destroyed too.");
+  t.method("ReferenceOf", &AssetManager::ReferenceOf, "The reference count of an open bundle; 0 when closed.");
+  t.method("IsOpen", &AssetManager::IsOpen, "Whether the bundle is open.");
+  t.method(
+      "LoadAsset", +[](AssetManager& m, const std::string& path) { return m.LoadAsset(path); },
+      "The asset at a path (\".prefab\" paths as prefabs), of a type (class table) when given; or the asset "
+      "of that name in a bundle. Nil when missing.");
+  t.method(
+      "LoadAsset",
+      +[](AssetManager& m, const std::string& path, const TypeInfo* type) { return m.LoadAssetOfType(path, type); });
+  t.method(
+      "LoadAsset", +[](AssetManager& m, const std::string& abname, const std::string& name, const TypeInfo* type) {
+        return m.LoadAssetFromBundle(abname, name, type);
+      });
+  t.method("LoadSprite", &AssetManager::LoadSprite, "The sprite at a path, or nil.");
+  t.method("LoadTexture", &AssetManager::LoadTexture, "The texture at a path, or nil.");
+  t.method("LoadText", &AssetManager::LoadText, "The text asset at a path, or nil.");
+  t.method("LoadMaterial", &AssetManager::LoadMaterial, "The material at a path, or nil.");
+  t.method("LoadAudioClip", &AssetManager::LoadAudioClip, "The audio clip at a path, or nil.");
+  t.method("LoadAll", &AssetManager::LoadAll, "The asset at a path and its sub-assets in stored order.");
+  t.method("LoadSprites", &AssetManager::LoadSprites, "The sprites among the asset at a path and its sub-assets.");
+  t.method("LoadUncachedAsset", &AssetManager::LoadUncachedAsset,
+           "Loads through a temporary reference: a bundle not open before is closed again.");
+  t.method("LoadAssetOfType", &AssetManager::LoadAssetOfType, "The asset at a path as a type (class table).");
+  t.method("LoadAssetFromBundle", &AssetManager::LoadAssetFromBundle,
+           "The asset of that name in a bundle, as a type (class table).");
+  t.method("UnloadAsset", &AssetManager::UnloadAsset, "Frees the memory of one asset (never of a scene object).");
+  t.method("UnloadUnusedAssets", &AssetManager::UnloadUnusedAssets, "Frees every loaded asset nothing uses any more.");
+  t.readOnly(
+      "manifest", +[](const AssetManager& m) { return const_cast<AssetBundleManifest*>(m.manifest()); },
+      "The dependency manifest read by Initialize, or nil.");
+}
 
 AssetManager::~AssetManager() { ReleaseAll(false); }
 

@@ -5,7 +5,16 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(PoolManager, Manager::StaticType()) {}
+// Pools themselves are not objects scripts can hold; a script names them.
+SKIFF_DEFINE_TYPE(PoolManager, Manager::StaticType()) {
+  t.describe("Named pools of scene-object copies.");
+  t.method(
+      "Get", +[](PoolManager& m, const std::string& poolName) { return m.Get(poolName); },
+      "An object from the named pool, or nil when there is no such pool.");
+  t.method(
+      "Release", +[](PoolManager& m, const std::string& poolName, SceneObject* go) { m.Release(poolName, go); },
+      "Gives an object back to the named pool.");
+}
 
 Transform* PoolManager::PoolRootObject() {
   if (!mPoolRootObject) {

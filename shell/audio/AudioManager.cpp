@@ -2,6 +2,6 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(AudioManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(AudioManager, Manager::StaticType()) { t.describe("The audio manager."); }
 
 }  // namespace skiff::shell

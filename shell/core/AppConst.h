@@ -4,9 +4,13 @@
 // or of the configuration shows at the next read.
 #include <string>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff::shell {
 
 class AppConst {
+  SKIFF_STATIC_CLASS(AppConst)
+
  public:
   static constexpr bool BundleMode = true;
   static constexpr bool CheckVersion = true;

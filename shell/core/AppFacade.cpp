@@ -14,6 +14,18 @@ namespace {
 std::atomic<AppFacade*> gInstance{nullptr};
 }  // namespace
 
+// The facade is no object scripts can hold, so its members are the class
+// table's functions, on the single instance.
+SKIFF_DEFINE_STATIC_CLASS(AppFacade) {
+  t.describe("The hub of the shell: the managers on the main object and the start-up notifications.");
+  t.staticMethod(
+      "MainObject", +[] { return AppFacade::Instance()->MainObject(); },
+      "The main object, which carries the managers.");
+  t.staticMethod(
+      "Startup", +[](SceneObject* main) { AppFacade::Instance()->Startup(main); },
+      "Keeps the main object and starts the start-up sequence.");
+}
+
 AppFacade::AppFacade() { InitializeFacade(); }
 
 AppFacade* AppFacade::Instance() {

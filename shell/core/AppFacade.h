@@ -11,6 +11,8 @@
 namespace skiff::shell {
 
 class AppFacade : public mvc::Facade {
+  SKIFF_STATIC_CLASS(AppFacade)
+
  public:
   // The single facade, created on first use (safe from any thread).
   static AppFacade* Instance();

@@ -2,7 +2,19 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(BaseView, Behaviour::StaticType()) {}
+SKIFF_DEFINE_TYPE(BaseView, Behaviour::StaticType()) {
+  t.describe("A component that shows one data object.");
+  t.method("CommitData", &BaseView::CommitData, "Shows the current data.");
+  t.method("Validate", &BaseView::Validate, "Commits the data now when it was invalidated.");
+  t.method("Invalidate", &BaseView::Invalidate, "Marks the data as changed; commits at once after the start.");
+  t.method(
+      "FindChild",
+      +[](BaseView& v, std::string_view subnode, const TypeInfo* type) { return v.FindChild(subnode, type); },
+      "The component of the type (class table or type name) at the \"a/b\" path below this view, or nil.");
+  t.method(
+      "FindChild",
+      +[](BaseView& v, std::string_view subnode, std::string_view type) { return v.FindChild(subnode, type); });
+}
 
 void BaseView::OnStart() {
   mIsStart = true;

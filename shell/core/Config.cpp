@@ -13,6 +13,16 @@ std::string_view Trim(std::string_view s) {
 }
 }  // namespace
 
+SKIFF_DEFINE_STATIC_CLASS(Config) {
+  t.describe("The key/value pairs of the server's configuration.");
+  t.staticMethod("Set", &Config::Set, "Replaces every pair with those of the text (lines of key \"#\" value).");
+  t.staticMethod(
+      "Get", +[](const std::string& key) { return Config::Get(key); },
+      "The value of the key; the default (\"\") when there is none.");
+  t.staticMethod(
+      "Get", +[](const std::string& key, const std::string& def) { return Config::Get(key, def); });
+}
+
 void Config::Set(std::string_view data) {
   dict.clear();
   size_t start = 0;

@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff::shell {
 
 class Config {
+  SKIFF_STATIC_CLASS(Config)
+
  public:
   static inline std::map<std::string, std::string> dict;
 

@@ -8,7 +8,9 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(Main, Behaviour::StaticType()) {}
+SKIFF_DEFINE_TYPE(Main, Behaviour::StaticType()) {
+  t.describe("The bootstrap component on the main object of the first scene.");
+}
 
 void Main::OnStart() {
   AppFacade* app = AppFacade::Instance();

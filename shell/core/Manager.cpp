@@ -4,7 +4,11 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(Manager, Behaviour::StaticType()) { t.field("isInit", &Manager::isInit); }
+SKIFF_DEFINE_TYPE(Manager, Behaviour::StaticType()) {
+  t.describe("Base of the managers: components on the main object, found by their type name.");
+  t.field("isInit", &Manager::isInit, "Whether Initialize ran.");
+  t.method("Initialize", &Manager::Initialize, "Sets the manager up.");
+}
 
 Manager::Manager() : facade(AppFacade::Instance()) {}
 

@@ -7,7 +7,9 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(PreloadView, BaseView::StaticType()) {}
+SKIFF_DEFINE_TYPE(PreloadView, BaseView::StaticType()) {
+  t.describe("The loading view: one text line and one progress bar.");
+}
 
 void PreloadView::OnStart() {
   mText = FindChild<Text>("Progress/Text");

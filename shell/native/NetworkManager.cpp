@@ -2,6 +2,6 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(NetworkManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(NetworkManager, Manager::StaticType()) { t.describe("The socket client manager."); }
 
 }  // namespace skiff::shell

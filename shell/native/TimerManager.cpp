@@ -2,6 +2,6 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(TimerManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(TimerManager, Manager::StaticType()) { t.describe("The timer manager."); }
 
 }  // namespace skiff::shell

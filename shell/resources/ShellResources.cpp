@@ -4,7 +4,10 @@
 #include "shell/assets/AssetManager.h"
 #include "shell/assets/PoolManager.h"
 #include "shell/audio/AudioManager.h"
+#include "shell/core/AppConst.h"
+#include "shell/core/AppFacade.h"
 #include "shell/core/BaseView.h"
+#include "shell/core/Config.h"
 #include "shell/core/Main.h"
 #include "shell/core/Manager.h"
 #include "shell/core/PreloadView.h"
@@ -18,9 +21,12 @@
 #include "shell/screen/UIPixelPerfectCamera.h"
 #include "shell/screen/UIScreenAdjustor.h"
 #include "shell/screen/UISortingOrder.h"
+#include "shell/script/LuaHelper.h"
 #include "shell/script/LuaManager.h"
+#include "shell/ui/UIDebug.h"
 #include "shell/update/GameManager.h"
 #include "shell/update/ThreadManager.h"
+#include "shell/util/Util.h"
 #include "shell/util/UtilTypes.h"
 
 namespace skiff {
@@ -45,12 +51,18 @@ void RegisterShellTypes() {
   PoolManager::StaticType();
   AudioManager::StaticType();
   LuaManager::StaticType();
+  LuaHelper::StaticType();
   TimerManager::StaticType();
   NetworkManager::StaticType();
   SDKAdapter::StaticType();
   ThreadManager::StaticType();
   GameManager::StaticType();
   RegisterUtilTypes();
+  AppConst::StaticType();
+  Config::StaticType();
+  AppFacade::StaticType();
+  Util::StaticType();
+  UIDebug::StaticType();
 }
 
 void RegisterShell() {

@@ -6,7 +6,14 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(LangManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(LangManager, Manager::StaticType()) {
+  t.describe("The current language code and the font group it reads.");
+  t.method("SetCurrent", &LangManager::SetCurrent, "Sets the current language code as is.");
+  t.readOnly("Current", &LangManager::Current,
+             "The code in use: the current one while localisation is on, else \"zh\".");
+  t.readOnly("Font", &LangManager::Font, "The font group of the code in use.");
+  t.staticMethod("DefaultFont", &LangManager::DefaultFont, "The font group used when no language manager is around.");
+}
 
 void LangManager::Initialize() {
   mValue = "zh";

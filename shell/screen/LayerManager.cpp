@@ -6,7 +6,23 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(LayerManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(LayerManager, Manager::StaticType()) {
+  t.describe("Finds the UI root and its layers and adapts them to the screen's shape.");
+  t.constant("DesignWidth", LayerManager::DesignWidth, "The width the UI is designed for.");
+  t.constant("DesignHeight", LayerManager::DesignHeight, "The height the UI is designed for.");
+  t.constant("MarginInset", LayerManager::MarginInset, "The top and bottom margin Adjust adds.");
+  t.method("Adjust", &LayerManager::Adjust, "Adds the top and bottom margin when the UI is taller than `pixel` units.");
+  t.readOnly("ScreenSize", &LayerManager::ScreenSize, "The UI root's size.");
+  t.readOnly("ScreenScale", &LayerManager::ScreenScale, "The UI root's scale.");
+  t.readOnly("Native", &LayerManager::Native, "The layer for objects outside the UI.");
+  t.readOnly("UIRoot", &LayerManager::UIRoot, "The UI root.");
+  t.readOnly("UIBackground", &LayerManager::UIBackground, "The background layer.");
+  t.readOnly("UIModule", &LayerManager::UIModule, "The module layer.");
+  t.readOnly("UIWindow", &LayerManager::UIWindow, "The window layer.");
+  t.readOnly("UIPopup", &LayerManager::UIPopup, "The popup layer.");
+  t.readOnly("UIEffect", &LayerManager::UIEffect, "The effect layer.");
+  t.readOnly("Adjustor", &LayerManager::Adjustor, "The frame placed by the wide-screen adaptation, or nil.");
+}
 
 void LayerManager::Initialize() {
   Manager::Initialize();

@@ -7,8 +7,10 @@
 namespace skiff::shell {
 
 SKIFF_DEFINE_TYPE(UIDepth, Behaviour::StaticType()) {
-  t.field("order", &UIDepth::order);
-  t.field("isUI", &UIDepth::isUI);
+  t.describe("Puts its object's canvas (or its renderers) at a chosen drawing order.");
+  t.field("order", &UIDepth::order, "The drawing order.");
+  t.field("isUI", &UIDepth::isUI, "Sets the canvas (true) or the renderers (false).");
+  t.method("Apply", &UIDepth::Apply, "Applies the order now.");
 }
 
 void UIDepth::Apply() {

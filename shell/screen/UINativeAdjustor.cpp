@@ -5,7 +5,10 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(UINativeAdjustor, Behaviour::StaticType()) { t.field("scale", &UINativeAdjustor::scale); }
+SKIFF_DEFINE_TYPE(UINativeAdjustor, Behaviour::StaticType()) {
+  t.describe("Undoes the UI scale for objects outside the UI root.");
+  t.field("scale", &UINativeAdjustor::scale, "An extra scale applied on top.");
+}
 
 void UINativeAdjustor::OnStart() {
   auto* layers = AppFacade::Instance()->GetManager<LayerManager>();

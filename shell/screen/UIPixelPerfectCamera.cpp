@@ -9,8 +9,10 @@
 namespace skiff::shell {
 
 SKIFF_DEFINE_TYPE(UIPixelPerfectCamera, Behaviour::StaticType()) {
-  t.field("ppuScale", &UIPixelPerfectCamera::ppuScale);
-  t.field("pixelsPerUnit", &UIPixelPerfectCamera::pixelsPerUnit);
+  t.describe("Sizes the main camera so that one art pixel covers ppuScale screen pixels.");
+  t.field("ppuScale", &UIPixelPerfectCamera::ppuScale, "Screen pixels per art pixel.");
+  t.field("pixelsPerUnit", &UIPixelPerfectCamera::pixelsPerUnit, "Art pixels per world unit.");
+  t.method("SizeFor", &UIPixelPerfectCamera::SizeFor, "The camera's half-height for a screen that many pixels high.");
 }
 
 double UIPixelPerfectCamera::SizeFor(int height) const {

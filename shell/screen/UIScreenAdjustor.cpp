@@ -5,7 +5,9 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(UIScreenAdjustor, Behaviour::StaticType()) {}
+SKIFF_DEFINE_TYPE(UIScreenAdjustor, Behaviour::StaticType()) {
+  t.describe("Scales its object for the screen's shape.");
+}
 
 void UIScreenAdjustor::OnStart() {
   auto* layers = AppFacade::Instance()->GetManager<LayerManager>();

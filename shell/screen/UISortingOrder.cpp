@@ -6,7 +6,9 @@
 namespace skiff::shell {
 
 SKIFF_DEFINE_TYPE(UISortingOrder, Behaviour::StaticType()) {
-  t.field("orderInParent", &UISortingOrder::orderInParent);
+  t.describe("Draws its object just above the nearest canvas among its ancestors.");
+  t.field("orderInParent", &UISortingOrder::orderInParent, "How far above the ancestor canvas it draws.");
+  t.method("Reset", &UISortingOrder::Reset, "Applies the order now.");
 }
 
 void UISortingOrder::Reset() {

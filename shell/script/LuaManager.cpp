@@ -1,7 +1,85 @@
 #include "shell/script/LuaManager.h"
 
+#include "engine/lua/LuaLibs.h"
+#include "shell/util/Util.h"
+
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(LuaManager, Behaviour::StaticType()) {}
+SKIFF_DEFINE_TYPE(LuaManager, LuaClient::StaticType()) {
+  t.describe("The script host");
+  t.method("Initialize", &LuaManager::Initialize, "Opens the script bundles and runs main.lua");
+  t.method("GetFunction", &LuaManager::GetFunction, "The handle of a script function by global or dotted name");
+}
+
+std::unique_ptr<LuaFileLoader> LuaManager::InitLoader() {
+  auto loader = std::make_unique<LuaLoader>();
+  luaLoader = loader.get();
+  return loader;
+}
+
+void LuaManager::OpenLibs() {
+  LuaState* lua = state();
+  lua->OpenLibrary("sproto.core", &luaopen_sproto_core);
+  lua->OpenLibrary("pb", &luaopen_pb);
+  lua->OpenLibrary("struct", &luaopen_struct);
+  lua->OpenLibrary("lpeg", &luaopen_lpeg);
+  lua->Preload("socket.core", &luaopen_socket_core);
+  lua->Preload("mime.core", &luaopen_mime_core);
+  lua->OpenLibrary("cjson", &luaopen_cjson);
+}
+
+void LuaManager::Initialize() {
+  if (!hasState()) CreateState();
+  if (!luaLoader || !luaLoader->InitBundles()) {
+    Util::LogError("LuaManager Initialize failed: the script bundles cannot be opened");
+    return;
+  }
+  if (!StartState()) {
+    Util::LogError("LuaManager Initialize failed: the start-up script did not run");
+    return;
+  }
+  StartMain();
+  StartLooper();
+}
+
+void LuaManager::StartMain() {
+  LuaState* lua = state();
+  if (!lua->DoFile("main.lua")) {
+    Util::LogError("LuaManager: main.lua cannot be run");
+    return;
+  }
+  LuaFunction main = lua->GetFunction("main");
+  if (!main) {
+    Util::LogError("LuaManager: main.lua defines no function main");
+    return;
+  }
+  main.Call();
+  main.Dispose();
+  appPaused = lua->GetFunction("pause");
+  appResume = lua->GetFunction("resume");
+}
+
+LuaFunction LuaManager::GetFunction(const std::string& name) {
+  if (!hasState()) return {};
+  return state()->GetFunction(name);
+}
+
+void LuaManager::OnPause(bool paused) {
+  LuaFunction& handler = paused ? appPaused : appResume;
+  if (handler) handler.Call();
+}
+
+void LuaManager::OnTeardown() {
+  appPaused.Dispose();
+  appResume.Dispose();
+  luaLoader = nullptr;
+}
+
+Task LuaManager::Restart() {
+  Teardown();
+  co_await NextFrame();
+  CreateState();
+  co_await NextFrame();
+}
 
 }  // namespace skiff::shell

@@ -1,16 +1,38 @@
 #pragma once
-#include "engine/core/Component.h"
+// The script host: owns the one Lua state (through the binding's client
+// component), opens the script bundles, runs "main.lua" and its "main",
+// forwards pause and resume, hands out script functions by name, and can
+// build the state anew for a restart.
+#include "engine/lua/LuaClient.h"
+#include "engine/task/Task.h"
 #include "shell/core/IManager.h"
+#include "shell/script/LuaLoader.h"
 
 namespace skiff::shell {
 
-// The script host. Not built yet: it gets the Lua state, its loaders and
-// the call of "main". Unlike the other managers it is no Manager; it will
-// derive from the binding layer's client component.
-class LuaManager : public Behaviour, public IManager {
+class LuaManager : public LuaClient, public IManager {
   SKIFF_OBJECT(LuaManager)
  public:
-  void Initialize() override {}
+  // Opens the script bundles, starts the state, runs main.lua and "main",
+  // starts the ticker. Logged failures: missing luaconfig.ab, main.lua or
+  // "main" stop here.
+  void Initialize() override;
+  // The handle of a global or dotted script function; null (logged by the
+  // binding) when there is no state or no such function. The caller owns it.
+  LuaFunction GetFunction(const std::string& name);
+  // Tears the state down, waits a frame, builds it anew, waits a frame.
+  Task Restart();
+
+  LuaLoader* luaLoader = nullptr;
+  LuaFunction appPaused;
+  LuaFunction appResume;
+
+ protected:
+  std::unique_ptr<LuaFileLoader> InitLoader() override;
+  void OpenLibs() override;
+  void StartMain() override;
+  void OnTeardown() override;
+  void OnPause(bool paused) override;
 };
 
 }  // namespace skiff::shell

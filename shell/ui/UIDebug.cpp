@@ -15,6 +15,14 @@ State& state() {
 }
 }  // namespace
 
+SKIFF_DEFINE_STATIC_CLASS(UIDebug) {
+  t.describe("The on-screen debug log: the most recent lines handed to it.");
+  t.constant("MAX_LINES", UIDebug::MAX_LINES, "How many lines are kept.");
+  t.staticMethod("Log", &UIDebug::Log, "Adds the text's lines.");
+  t.staticMethod("Lines", &UIDebug::Lines, "The kept lines, oldest first.");
+  t.staticMethod("Clear", &UIDebug::Clear, "Drops every line.");
+}
+
 void UIDebug::Log(std::string_view text) {
   State& s = state();
   std::lock_guard lock(s.mutex);

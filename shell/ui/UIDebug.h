@@ -5,9 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace skiff::shell {
 
 class UIDebug {
+  SKIFF_STATIC_CLASS(UIDebug)
+
  public:
   static constexpr size_t MAX_LINES = 30;
   // Splits `text` at line feeds; only the newest MAX_LINES lines are kept.

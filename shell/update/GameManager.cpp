@@ -17,7 +17,11 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(GameManager, Manager::StaticType()) {}
+SKIFF_DEFINE_TYPE(GameManager, Manager::StaticType()) {
+  t.describe("The update pipeline and the in-process restart");
+  t.method("ExitGame", &GameManager::ExitGame, "Restarts the game: scene 0, a new script state, the update again");
+  t.method("RepairGame", &GameManager::RepairGame, "Forgets the local manifests, then ExitGame");
+}
 
 const std::array<std::string, 13> GameManager::LANG = {
     "加载服务器配置文件", "你的客户端版本过低, 请更新!", "正在解压文件", "解压文件完成", "正在检查游戏版本",

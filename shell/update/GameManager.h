@@ -49,7 +49,17 @@ class GameManager : public Manager {
   Task CheckVersion();
   const PreloadViewData& viewData() const { return mViewData; }
 
+  // Restarts the game inside the process: scene 0 again, a new script
+  // state, the pipeline from the configuration step.
+  void ExitGame();
+  // Deletes the local manifests (so every cached file is checked again),
+  // then ExitGame.
+  void RepairGame();
+
  private:
+  void OnSceneLoaded(int scene);
+  Task ReloadFirstScene();
+  Task RestartGame();
   void UpdateView(const std::string& label, float progress);
   // `address` with "?r=" and the current time in milliseconds, so that no
   // cache answers it.
@@ -66,6 +76,7 @@ class GameManager : public Manager {
 
   PreloadViewData mViewData;
   ObjectRef<SDKAdapter> mAdapter;
+  int mSceneListener = -1;
 };
 
 }  // namespace skiff::shell

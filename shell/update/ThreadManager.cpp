@@ -12,7 +12,13 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(ThreadManager, Manager::StaticType()) {}
+// AddEvent is not script-visible: a ThreadEvent carries std::any parameters
+// and the callback takes NotiData (std::any too), neither of which a script
+// value can stand for. The callback would also run on the worker thread,
+// where no script may run.
+SKIFF_DEFINE_TYPE(ThreadManager, Manager::StaticType()) {
+  t.describe("Runs jobs (package extraction) on a worker thread.");
+}
 
 std::deque<ThreadEvent> ThreadManager::events;
 std::recursive_mutex ThreadManager::m_lockObject;

@@ -4,7 +4,13 @@
 
 namespace skiff::shell {
 
-SKIFF_DEFINE_TYPE(AnimationSequence, Behaviour::StaticType()) { t.field("configs", &AnimationSequence::configs); }
+SKIFF_DEFINE_TYPE(AnimationSequence, Behaviour::StaticType()) {
+  t.describe("Plays the armature's animations one after another, starting over after the last.");
+  // Entries are structs, so they stay template data; scripts call Replay.
+  t.field("configs", &AnimationSequence::configs, "The animations to play, each with its number of rounds.");
+  t.method("Replay", &AnimationSequence::Replay, "Starts again from the first entry.");
+  t.readOnly("index", &AnimationSequence::index, "The entry playing now.");
+}
 
 void AnimationSequence::OnStart() {
   mIndex = 0;

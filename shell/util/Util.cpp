@@ -9,6 +9,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Console.h"
+#include "engine/core/RectTransform.h"
 #include "engine/device/Handheld.h"
 #include "engine/device/Reachability.h"
 #include "shell/core/AppConst.h"
@@ -99,6 +100,101 @@ MemoryHooks& memoryHooks() {
 }
 
 }  // namespace
+
+// Util::Value stands for any plain script value, so each conversion is
+// declared once per kind a script passes: integer, number, string, boolean.
+SKIFF_DEFINE_STATIC_CLASS(Util) {
+  t.describe("The helpers the game scripts call most.");
+  t.staticMethod("Log", &Util::Log, "Logs at info level while AppConst.IsLogger is on.");
+  t.staticMethod("LogWarning", &Util::LogWarning, "Logs a warning.");
+  t.staticMethod("LogError", &Util::LogError, "Logs an error.");
+  t.staticMethod("LogUI", &Util::LogUI, "Adds the text to the on-screen debug log.");
+  t.constant("LOG_FILE_LIMIT", Util::LOG_FILE_LIMIT, "The size at which LogFile empties the log file first.");
+  t.staticMethod("LogFile", &Util::LogFile, "Appends a line to log.txt in the persistent data folder.");
+
+  t.staticMethod(
+      "Int", +[](int64_t v) { return Util::Int(v); },
+      "The value as an int: fractions round to nearest (halves to even), booleans are 1 and 0, strings "
+      "must hold a whole number. Errors for other values and out-of-range numbers.");
+  t.staticMethod(
+      "Int", +[](double v) { return Util::Int(v); });
+  t.staticMethod(
+      "Int", +[](const std::string& v) { return Util::Int(v); });
+  t.staticMethod(
+      "Int", +[](bool v) { return Util::Int(v); });
+  t.staticMethod(
+      "Long", +[](int64_t v) { return Util::Long(v); }, "The value as a 64-bit integer, converted as by Int.");
+  t.staticMethod(
+      "Long", +[](double v) { return Util::Long(v); });
+  t.staticMethod(
+      "Long", +[](const std::string& v) { return Util::Long(v); });
+  t.staticMethod(
+      "Long", +[](bool v) { return Util::Long(v); });
+  t.staticMethod(
+      "Float", +[](int64_t v) { return Util::Float(v); },
+      "The value as a float rounded to 2 decimals; strings may hold any decimal.");
+  t.staticMethod(
+      "Float", +[](double v) { return Util::Float(v); });
+  t.staticMethod(
+      "Float", +[](const std::string& v) { return Util::Float(v); });
+  t.staticMethod(
+      "Float", +[](bool v) { return Util::Float(v); });
+  t.staticMethod("RandomInt", &Util::RandomInt, "A random int, min <= r < max (min when they are equal).");
+  t.staticMethod("Random", &Util::Random, "A random float, min <= r <= max.");
+  t.staticMethod("StrInsert", &Util::StrInsert,
+                 "The text with `insert` placed before the character at `index` (0-based, in code points).");
+  t.staticMethod("GetTime", &Util::GetTime, "Milliseconds since the Unix epoch.");
+  t.staticMethod("GetTimestamp", &Util::GetTimestamp, "Milliseconds since the Unix epoch, as a number.");
+
+  t.staticMethod("MD5", &Util::MD5, "The MD5 digest of the text, 32 lowercase hex digits.");
+  t.staticMethod("MD5File", &Util::MD5File, "The MD5 digest of a file.");
+  t.staticMethod("GetFileSize", &Util::GetFileSize, "A file's size in bytes.");
+  t.staticMethod("GetFileText", &Util::GetFileText, "A file as UTF-8 text (a byte order mark picks the encoding).");
+  t.staticMethod("CreateFolder", &Util::CreateFolder, "Creates the folder and its parents unless it exists.");
+
+  t.staticMethod("Find", &Util::Find, "The transform at a \"a/b\" path below a transform, or nil.");
+  t.staticMethod(
+      "Child", +[](SceneObject* go, std::string_view subnode) { return Util::Child(go, subnode); },
+      "The object at a \"a/b\" path below an object or transform, or nil.");
+  t.staticMethod(
+      "Child", +[](Transform* tr, std::string_view subnode) { return Util::Child(tr, subnode); });
+  t.staticMethod(
+      "Peer", +[](SceneObject* go, std::string_view subnode) { return Util::Peer(go, subnode); },
+      "The object at a \"a/b\" path below the parent of an object or transform, or nil.");
+  t.staticMethod(
+      "Peer", +[](Transform* tr, std::string_view subnode) { return Util::Peer(tr, subnode); });
+  t.staticMethod(
+      "AddChild", +[](Transform* parent, const SceneObject* templ) { return Util::AddChild(parent, templ); },
+      "A copy of a template object under a parent, keeping the template's local placement.");
+  t.staticMethod("ClearChild", &Util::ClearChild, "Destroys every child of a transform, last first.");
+
+  t.staticMethod("ScreenPointToLocalPoint", &Util::ScreenPointToLocalPoint,
+                 "A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.");
+  t.staticMethod("ScreenPointToLocal", &Util::ScreenPointToLocal, "The same as ScreenPointToLocalPoint.");
+  t.staticMethod("ScreenPointToWorld", &Util::ScreenPointToWorld,
+                 "The world point (x, y) where a screen point meets a rect transform's plane.");
+
+  t.staticMethod("SetMemoryHooks", &Util::SetMemoryHooks,
+                 "Sets the functions ClearMemory and CollectGarbage call: a full garbage collection, then "
+                 "the unloading of unused assets.");
+  t.staticMethod("ClearMemory", &Util::ClearMemory, "A full garbage collection, then unused assets are unloaded.");
+  t.staticMethod("CollectGarbage", &Util::CollectGarbage, "A full garbage collection.");
+  t.staticMethod("NetAvailable", &Util::NetAvailable, "Whether the internet is reachable.");
+  t.staticMethod("IsWifi", &Util::IsWifi, "Whether the internet is reached through a local network.");
+  t.staticMethod("PlayMovie", &Util::PlayMovie, "Plays a full-screen movie from the streaming assets.");
+  t.staticMethod("CopyText", &Util::CopyText, "Would copy text to the clipboard, which is not reachable here.");
+
+  t.staticMethod(
+      "PlayDragonBones", +[](SceneObject* go) { Util::PlayDragonBones(go); },
+      "Plays the object's armature animation (with a count, then calls `callback` once when that play "
+      "completes).");
+  t.staticMethod(
+      "PlayDragonBones", +[](SceneObject* go, int times, std::function<void()> callback) {
+        Util::PlayDragonBones(go, times, std::move(callback));
+      });
+  t.staticMethod("StopDragonBones", &Util::StopDragonBones, "Stops the object's armature.");
+  t.staticMethod("RemoveDragonBones", &Util::RemoveDragonBones, "Drops the skeleton data registered under a name.");
+}
 
 void Util::Log(std::string_view str) {
   if (AppConst::IsLogger) Console::Log(str);

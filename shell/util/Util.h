@@ -22,6 +22,8 @@ class RectTransform;
 namespace skiff::shell {
 
 class Util {
+  SKIFF_STATIC_CLASS(Util)
+
  public:
   // A script value as the conversions accept it: null, a bool, a number or
   // a string.

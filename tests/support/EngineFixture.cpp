@@ -44,6 +44,12 @@ int ConsoleCapture::Count(const std::string& text) const {
   return n;
 }
 
+std::string ConsoleCapture::Dump() const {
+  std::string out;
+  for (auto& l : lines()) out += l.text + "\n";
+  return out;
+}
+
 int ConsoleCapture::IndexOf(const std::string& text) const {
   auto all = lines();
   for (size_t i = 0; i < all.size(); ++i)

@@ -30,6 +30,8 @@ class ConsoleCapture {
   std::vector<std::string> texts() const;
   bool Contains(const std::string& text) const;  // some line equals text
   int Count(const std::string& text) const;
+  // Every line, one per line (for failure messages and substring checks).
+  std::string Dump() const;
   // Index of the first line equal to text, or -1.
   int IndexOf(const std::string& text) const;
   void Clear();

@@ -1,0 +1,82 @@
+#include "shell/script/LuaLoader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Files.h"
+#include "shell/assets/AssetManager.h"
+#include "shell/core/AppConst.h"
+#include "shell/core/AppFacade.h"
+#include "shell/util/Util.h"
+
+namespace skiff::shell {
+namespace {
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// "game/hero.lua" -> "game/hero": the script's own extension is replaced.
+std::string WithoutLuaExtension(const std::string& fileName) {
+  const std::string ext = ".lua";
+  if (fileName.size() > ext.size() && fileName.compare(fileName.size() - ext.size(), ext.size(), ext) == 0)
+    return fileName.substr(0, fileName.size() - ext.size());
+  return fileName;
+}
+}  // namespace
+
+LuaLoader::LuaLoader() : mPrefix(AppConst::Is32Bit() ? "Lua32" : "Lua64") {
+  beZip = true;
+  if (AppFacade* app = AppFacade::Instance()) mAsset = app->GetManager<AssetManager>();
+}
+
+bool LuaLoader::InitBundles() {
+  if (!mAsset) {
+    Util::LogError("LuaLoader: no asset manager to open the script bundles with");
+    return false;
+  }
+  AssetBundle* config = mAsset->LoadAssetBundle("luaconfig.ab");
+  auto* asset = config ? config->LoadAsset<TextAsset>("LuaConfig") : nullptr;
+  const std::string text = asset ? asset->text() : std::string();
+  const bool found = asset != nullptr;
+  mAsset->UnloadAssetBundle("luaconfig.ab");
+  if (!found) {
+    Util::LogError("LuaLoader: luaconfig.ab with the text asset LuaConfig is missing");
+    return false;
+  }
+  const std::string wanted = Lower(mPrefix);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || !StartsWith(line, wanted)) continue;
+    if (AssetBundle* bundle = mAsset->LoadAssetBundle(line)) AddSearchBundle(line, bundle);
+  }
+  return true;
+}
+
+std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) {
+  const std::string path = mPrefix + "/" + fileName;
+  if (StartsWith(fileName, "database")) {
+    // Data scripts arrive as update data files: lua64_database_item.lua.bytes.
+    std::string flat = WithoutLuaExtension(path);
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    return files::ReadAll(AppConst::CachePath() + Lower(flat + EXT));
+  }
+  if (!mAsset) return std::nullopt;
+  const std::string abname = Lower(mAsset->GetAssetBundleName(path));
+  AssetBundle* bundle = abname.empty() ? nullptr : GetSearchBundle(abname);
+  if (!bundle) return std::nullopt;
+  auto* asset = bundle->LoadAsset<TextAsset>(WithoutLuaExtension(fileName) + EXT);
+  if (!asset) return std::nullopt;
+  std::string bytes = asset->text();
+  AssetBundle::UnloadAsset(asset);  // the bytes are copied out; free the asset now
+  return bytes;
+}
+
+}  // namespace skiff::shell

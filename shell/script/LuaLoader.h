@@ -1,0 +1,33 @@
+#pragma once
+// Reads the game's scripts out of the script bundles through the asset
+// manager, or, for the data scripts ("database..."), from the update cache.
+#include <optional>
+#include <string>
+
+#include "engine/lua/LuaFileLoader.h"
+
+namespace skiff::shell {
+
+class AssetManager;
+
+class LuaLoader : public LuaFileLoader {
+ public:
+  static constexpr const char* EXT = ".lua.bytes";
+
+  // Becomes the binding's loader, in bundle mode, with the prefix of this
+  // process's pointer width and the facade's asset manager.
+  LuaLoader();
+
+  // Opens the script bundles of this pointer width that "LuaConfig" lists.
+  // False (logged) when luaconfig.ab or its "LuaConfig" is missing.
+  bool InitBundles();
+  std::optional<std::string> ReadFile(const std::string& fileName) override;
+
+  const std::string& prefix() const { return mPrefix; }
+
+ private:
+  std::string mPrefix;  // "Lua32" or "Lua64"
+  AssetManager* mAsset = nullptr;
+};
+
+}  // namespace skiff::shell

@@ -1,0 +1,221 @@
+// The script host on the whole start-up: script bundles built by skiff-pack,
+// shipped with the game, run through the update pipeline into "main".
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/BundleWriter.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "shell/core/AppFacade.h"
+#include "shell/core/Main.h"
+#include "shell/script/LuaManager.h"
+#include "tests/shell/update/PipelineFixture.h"
+
+namespace skiff::shell {
+
+// What a test tells its scripts before they start.
+class ScriptFlags {
+  SKIFF_STATIC_CLASS(ScriptFlags)
+ public:
+  static inline bool exitOnce = false;
+  static inline int mainRuns = 0;
+};
+
+SKIFF_DEFINE_STATIC_CLASS(ScriptFlags) {
+  t.staticField("exitOnce", &ScriptFlags::exitOnce, "call ExitGame from the first main");
+  t.staticField("mainRuns", &ScriptFlags::mainRuns, "how often main ran");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptHostTest : public test::PipelineTest {
+ protected:
+  void RegisterTypes() override {
+    test::PipelineTest::RegisterTypes();
+    ScriptFlags::StaticType();
+  }
+  void SetUp() override {
+    test::PipelineTest::SetUp();
+    ScriptFlags::exitOnce = false;
+    ScriptFlags::mainRuns = 0;
+  }
+
+  // Packs `scripts` (path under lua/ -> text) with `rules` and ships every
+  // bundle with the game.
+  void Ship(const std::map<std::string, std::string>& scripts, const std::string& rules = "ui|1\n") {
+    const fs::path content = mDir.path() / "content";
+    fs::remove_all(content);
+    for (const auto& [name, text] : scripts) Write(content / "lua" / name, text);
+    Write(content / "rules.txt", rules);
+    Write(content / "ship.txt", "*|app\n");
+    Write(content / "Setting.xml", "<setting version=\"1.0\" server=\"x\" build=\"1\"/>");
+    Write(content / "config.txt", "");
+    const fs::path out = mDir.path() / "packed";
+    const std::string cmd = std::string(SKIFF_PACK_BIN) + " --quiet '" + content.string() + "' '" + out.string() +
+                            "' >'" + (mDir.path() / "pack.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(mDir.path() / "pack.log");
+    for (const auto& e : fs::directory_iterator(out / "StreamingAssets/ab"))
+      if (e.path().filename() != "version.txt")
+        fs::copy_file(e.path(), mStreaming / "ab" / e.path().filename(), fs::copy_options::overwrite_existing);
+  }
+
+  // Replaces the shipped LuaConfig with `lines`.
+  void ListScriptBundles(const std::string& lines) {
+    BundleWriter w("luaconfig.ab");
+    w.AddAsset({{"name", "LuaConfig"}, {"type", "TextAsset"}}, "LuaConfig.txt", lines);
+    std::string why;
+    ASSERT_TRUE(w.Write(mStreaming / "ab" / "luaconfig.ab", &why)) << why;
+  }
+
+  LuaManager* Lua() { return AppFacade::Instance()->GetManager<LuaManager>(); }
+  int Count(const std::string& text) const { return mConsole->Count(text); }
+};
+
+const char* MAIN = R"(
+local hero = require "game.hero"
+function main()
+  ScriptFlags.mainRuns = ScriptFlags.mainRuns + 1
+  print("main ran with " .. hero.name)
+end
+)";
+
+TEST_F(ScriptHostTest, StartUpRunsMainOnceWithModulesFromTheBundles) {
+  Ship({{"main.lua", MAIN}, {"game/hero.lua", "return {name = 'Oar'}"}});
+  Start();
+  ASSERT_TRUE(RunUntilLog("main ran with Oar")) << mConsole->Dump();
+  Settle();
+  EXPECT_EQ(ScriptFlags::mainRuns, 1);
+  EXPECT_EQ(Count("LuaState start"), 1);
+  // The start-up script gave the scripts their frame events.
+  LuaState* lua = Lua()->state();
+  ASSERT_TRUE(lua->DoString("ticks = 0; UpdateBeat:Add(function() ticks = ticks + 1 end)"));
+  Settle(3);
+  EXPECT_TRUE(lua->DoString("assert(ticks == 3, ticks)"));
+}
+
+TEST_F(ScriptHostTest, OnlyListedBundlesOfThisWidthAreSearched) {
+  // Rule 2 gives every script its own bundle: lua64_main.ab, ...
+  Ship({{"main.lua", "function main() print(pcall(require, 'game.hero')) end"},
+        {"game/hero.lua", "return {}"}},
+       "Lua32|2\nLua64|2\n");
+  ListScriptBundles("lua32_main.ab\nlua32_skiff.ab\nlua64_main.ab\nlua64_skiff.ab\nlua64_sproto.ab");
+  Start();
+  ASSERT_TRUE(RunUntilLogPrefix("false")) << mConsole->Dump();
+  EXPECT_NE(mConsole->Dump().find("no script 'game/hero.lua' in the script bundles"), std::string::npos);
+  EXPECT_EQ(mConsole->Dump().find("lua32_main.ab"), std::string::npos) << "the other width is never opened";
+  EXPECT_NE(mConsole->Dump().find("Load AssetBundle: " + (mStreaming / "ab" / "lua64_main.ab").string()),
+            std::string::npos);
+}
+
+TEST_F(ScriptHostTest, DataScriptsComeFromTheCache) {
+  Ship({{"main.lua", "function main() print('item ' .. require('database.item').sword) end"},
+        {"database/item.lua", "return {sword = 'from the bundle'}"}});
+  Write(Cache() / "lua64_database_item.lua.bytes", "return {sword = 'from the cache'}");
+  Start();
+  ASSERT_TRUE(RunUntilLogPrefix("item ")) << mConsole->Dump();
+  EXPECT_TRUE(mConsole->Contains("item from the cache"));
+}
+
+TEST_F(ScriptHostTest, PauseAndResumeCallOnlyTheFunctionsThatExist) {
+  struct Case {
+    const char* functions;
+    int pauses, resumes;
+  };
+  const Case cases[] = {{"", 0, 0},
+                        {"function resume() print('resumed') end", 0, 1},
+                        {"function pause() print('paused') end function resume() print('resumed') end", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.functions);
+    mConsole->Clear();
+    Ship({{"main.lua", std::string("function main() print('up') end ") + c.functions}});
+    Start();
+    ASSERT_TRUE(RunUntilLog("up")) << mConsole->Dump();
+    mEngine->PostPause(true);
+    Step(1);
+    mEngine->PostPause(false);
+    Step(1);
+    EXPECT_EQ(Count("paused"), c.pauses);
+    EXPECT_EQ(Count("resumed"), c.resumes);
+    mEngine.reset();
+    AppFacade::Instance()->RemoveMediator("ProgressRecorder");
+  }
+}
+
+TEST_F(ScriptHostTest, FunctionsByDottedNameAndNoneAfterTeardown) {
+  Ship({{"main.lua", "sdk_mgr = {message = function(a, b) print('sdk ' .. a .. ' ' .. b) end} function main() end"}});
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup...")) << mConsole->Dump();
+  LuaManager* lua = Lua();
+  LuaFunction message = lua->GetFunction("sdk_mgr.message");
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message.Call("a", "b"));
+  EXPECT_TRUE(mConsole->Contains("sdk a b"));
+  EXPECT_FALSE(lua->GetFunction("sdk_mgr.missing"));
+  EXPECT_TRUE(mConsole->Contains("Lua function sdk_mgr.missing not exists"));
+  EXPECT_FALSE(lua->GetFunction("nothing.at.all"));
+
+  const size_t live = lua->state()->liveHandles();
+  StartTask(lua, lua->Restart());  // tears down now, builds again a frame later
+  EXPECT_FALSE(lua->GetFunction("sdk_mgr.message"));
+  EXPECT_FALSE(message.Call("a", "b")) << "a handle kept past its state is inert";
+  message.Dispose();
+  EXPECT_GE(live, 1u);
+  Step(2);
+  EXPECT_TRUE(lua->hasState());
+  EXPECT_FALSE(lua->GetFunction("sdk_mgr.message")) << "the new state has not run main.lua";
+}
+
+TEST_F(ScriptHostTest, ExitGameRestartsWithOneMainObjectAndRunsMainAgain) {
+  Ship({{"main.lua", R"(
+function main()
+  ScriptFlags.mainRuns = ScriptFlags.mainRuns + 1
+  print("main " .. ScriptFlags.mainRuns)
+  if ScriptFlags.exitOnce then
+    ScriptFlags.exitOnce = false
+    LuaHelper.GetGameManager():ExitGame()
+  end
+end)"}});
+  ScriptFlags::exitOnce = true;
+  Start();
+  ASSERT_TRUE(RunUntilLog("main 2", 20)) << mConsole->Dump();
+  EXPECT_TRUE(mConsole->Contains("Exit Game..."));
+  EXPECT_EQ(Count("App Startup..."), 2);
+  Settle();
+  EXPECT_EQ(ScriptFlags::mainRuns, 2);
+  EXPECT_EQ(Count("Facade Startup."), 1) << "the facade and its main object live on";
+  int mains = 0;
+  Object::ForEachLive([&](const Object* o) {
+    if (const auto* m = dynamic_cast<const Main*>(o); m && !m->IsDestroyed()) ++mains;
+  });
+  EXPECT_EQ(mains, 1);
+  EXPECT_NE(AppFacade::Instance()->MainObject(), nullptr);
+}
+
+TEST_F(ScriptHostTest, RepairGameDownloadsOnlyTheFilesThatNoLongerMatch) {
+  Ship({{"main.lua", "function main() print('main') end"}});
+  const std::string broken = "bundle that will be damaged", kept = "bundle that stays good";
+  mServer.Serve("/res/android/version.txt", Line("broken.ab", broken) + Line("kept.ab", kept));
+  mServer.Serve("/res/android/broken.ab", broken);
+  mServer.Serve("/res/android/kept.ab", kept);
+  Start();
+  ASSERT_TRUE(RunUntilLog("main")) << mConsole->Dump();
+  ASSERT_EQ(Read(Cache() / "broken.ab"), broken);
+  Write(Cache() / "broken.ab", "damaged on disk");
+
+  AppFacade::Instance()->GetManager<GameManager>()->RepairGame();
+  ASSERT_TRUE(StepUntil([&] { return Count("App Startup...") == 2; }, 20)) << mConsole->Dump();
+  EXPECT_TRUE(mConsole->Contains("Repair Game..."));
+  EXPECT_EQ(Read(Cache() / "broken.ab"), broken);
+  EXPECT_EQ(mServer.CountFor("/res/android/broken.ab"), 2u);
+  EXPECT_EQ(mServer.CountFor("/res/android/kept.ab"), 1u) << "a cached file that matches is not fetched again";
+  EXPECT_TRUE(fs::exists(Cache() / "version.txt")) << "the manifest is written again";
+}
+
+}  // namespace
+}  // namespace skiff::shell
