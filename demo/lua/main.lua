@@ -1,6 +1,29 @@
 -- The demo game's entry script: the host calls main() once per start-up.
 local hello = require "game.hello"
+local items = require "database.items"  -- a data script of the update
+
+-- Builds the main screen from its template in the ui_main bundle.
+local function ShowMainView()
+  local template = LuaHelper.GetAssetManager():LoadAsset("ui/main/MainView.prefab")
+  return Object.Instantiate(template, LuaHelper.GetLayerManager().UIRoot)
+end
 
 function main()
-  print(hello.greeting("Skiff"))
+  Util.Log(hello.greeting("Skiff"))
+  Util.Log("Demo: " .. #items .. " items in the shop table")
+  local view = ShowMainView()
+  Util.Log("Demo: " .. view.name .. " shown with " .. view.transform.childCount .. " parts")
+
+  -- An object kept across the scene reload tells the restarted scripts
+  -- that they already restarted once.
+  if SceneObject.Find("DemoRestarted") then
+    Util.Log("Demo: scripts running again after ExitGame")
+    return
+  end
+  Object.DontDestroyOnLoad(SceneObject.Create("DemoRestarted"))
+  StartCoroutine(function()
+    WaitForSeconds(2)
+    Util.Log("Demo: restarting the game from the scripts")
+    LuaHelper.GetGameManager():ExitGame()
+  end)
 end
