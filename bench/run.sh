@@ -5,6 +5,8 @@
 #   c  downloading an update (skiff vs one curl process; skiff-serve, nginx)
 #   d  1e5 pb.decode calls of a 1 KiB message with 20 fields (bench_pb_decode
 #      running bench/pb/decode.lua vs Debian's python3-protobuf)
+#   f  the script binding against the raw LuaJIT C API (bench_lua prints
+#      its own ratios and goals)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -29,8 +31,8 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|all]" >&2
   exit 2
   ;;
 esac
@@ -42,7 +44,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake --preset bench
   BUILD="$ROOT/build/bench"
 fi
-cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
 BIN_SKIFF="$BUILD/apps/skiff/skiff"
@@ -239,11 +241,17 @@ bench_e() {
   report "e load 1000 sprites from 10 bundles$LABEL" "$dir/result.json" "stb_image direct" 0.83
 }
 
+# bench_lua times both sides itself, in one process (medians of 7 runs).
+bench_f() {
+  ${PINNED}"$BUILD/bench/bench_lua" | sed 's/^/f /'
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
   c) bench_c ;;
   d) bench_d ;;
   e) bench_e ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e ;;
+  f) bench_f ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f ;;
 esac

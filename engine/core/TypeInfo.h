@@ -20,17 +20,22 @@ class Component;
 class ScriptStack;
 
 // One way to call a script member: fits() says whether the arguments match,
-// call() runs it and returns how many results it pushed.
+// call() runs it and returns how many results it pushed. Plain function
+// pointers, with the callee stored inline, keep script calls cheap.
 struct ScriptOverload {
   int arity = 0;
-  std::function<bool(const ScriptStack&)> fits;
-  std::function<int(Object* self, ScriptStack&)> call;
+  bool (*fits)(const ScriptStack&) = nullptr;
+  int (*invoke)(const ScriptOverload& self, Object* target, ScriptStack&) = nullptr;
+  alignas(16) unsigned char callee[16] = {};  // the function or member pointer invoke calls
   // "(a1: number): Vector3", for the definitions file; asked late, since a
   // type may name itself while it is being declared.
   std::string (*signature)() = nullptr;
+
+  int call(Object* target, ScriptStack& s) const { return invoke(*this, target, s); }
 };
 
 struct ScriptMethod {
+  const TypeInfo* owner = nullptr;
   std::string name;
   std::string description;
   bool isStatic = false;

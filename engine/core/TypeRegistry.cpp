@@ -30,6 +30,7 @@ ScriptMethod& TypeInfo::Method(const std::string& methodName, bool isStatic) {
   for (ScriptMethod& m : methods)
     if (m.name == methodName && m.isStatic == isStatic) return m;
   ScriptMethod& m = methods.emplace_back();
+  m.owner = this;
   m.name = methodName;
   m.isStatic = isStatic;
   return m;

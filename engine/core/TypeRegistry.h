@@ -3,6 +3,7 @@
 // type is known by its simple name, with its base, a factory, its fields
 // and its script members. A class declares all of it once, in the block
 // after SKIFF_DEFINE_TYPE in its source.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -50,13 +51,26 @@ constexpr bool AllSupported() {
   return (std::is_void_v<R> || ScriptArgOf<R>::supported) && (ScriptArgOf<A>::supported && ...);
 }
 
-template <class R, class... A, class F>
-ScriptOverload MakeOverload(F call) {
+template <class... A>
+bool FitsArgs(const ScriptStack& s) {
+  return ArgsFit<A...>(s, std::index_sequence_for<A...>{});
+}
+
+// `callee` (a function or member pointer) is stored in the overload; Invoke,
+// a captureless lambda, calls it with the target and the arguments.
+template <class R, class... A, class Callee, class Invoke>
+ScriptOverload MakeOverload(Callee callee, Invoke) {
   static_assert(AllSupported<R, A...>(), "a script member takes or returns a type scripts cannot hold");
+  static_assert(std::is_trivially_copyable_v<Callee> && sizeof(Callee) <= sizeof(ScriptOverload::callee));
   ScriptOverload o;
   o.arity = static_cast<int>(sizeof...(A));
-  o.fits = [](const ScriptStack& s) { return ArgsFit<A...>(s, std::index_sequence_for<A...>{}); };
-  o.call = std::move(call);
+  o.fits = &FitsArgs<A...>;
+  std::memcpy(o.callee, &callee, sizeof callee);
+  o.invoke = [](const ScriptOverload& self, Object* target, ScriptStack& s) -> int {
+    Callee c;
+    std::memcpy(&c, self.callee, sizeof c);
+    return Invoke{}(c, target, s);
+  };
   o.signature = &Signature<R, A...>;
   return o;
 }
@@ -160,30 +174,26 @@ class TypeBuilder {
   // overload. Adapters are plain functions taking T& first.
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description),
-                              [fn](Object* self, ScriptStack& s) {
-                                return detail::CallWithArgs<R, A...>(
-                                    s, [&](auto&&... a) -> R { return (static_cast<T*>(self)->*fn)(a...); },
-                                    std::index_sequence_for<A...>{});
-                              });
+    return AddMethod<R, A...>(name, std::move(description), fn, [](R (T::*f)(A...), Object* self, ScriptStack& s) {
+      return detail::CallWithArgs<R, A...>(
+          s, [&](auto&&... a) -> R { return (static_cast<T*>(self)->*f)(a...); }, std::index_sequence_for<A...>{});
+    });
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...) const, std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description),
-                              [fn](Object* self, ScriptStack& s) {
+    return AddMethod<R, A...>(name, std::move(description), fn,
+                              [](R (T::*f)(A...) const, Object* self, ScriptStack& s) {
                                 return detail::CallWithArgs<R, A...>(
-                                    s, [&](auto&&... a) -> R { return (static_cast<const T*>(self)->*fn)(a...); },
+                                    s, [&](auto&&... a) -> R { return (static_cast<const T*>(self)->*f)(a...); },
                                     std::index_sequence_for<A...>{});
                               });
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (*fn)(T&, A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description),
-                              [fn](Object* self, ScriptStack& s) {
-                                return detail::CallWithArgs<R, A...>(
-                                    s, [&](auto&&... a) -> R { return fn(*static_cast<T*>(self), a...); },
-                                    std::index_sequence_for<A...>{});
-                              });
+    return AddMethod<R, A...>(name, std::move(description), fn, [](R (*f)(T&, A...), Object* self, ScriptStack& s) {
+      return detail::CallWithArgs<R, A...>(
+          s, [&](auto&&... a) -> R { return f(*static_cast<T*>(self), a...); }, std::index_sequence_for<A...>{});
+    });
   }
 
   // Functions of the class table (Class.Name(...), no receiver).
@@ -191,8 +201,8 @@ class TypeBuilder {
   TypeBuilder& staticMethod(const std::string& name, R (*fn)(A...), std::string description = {}) {
     ScriptMethod& m = mInfo.Method(name, true);
     if (m.description.empty()) m.description = std::move(description);
-    m.overloads.push_back(detail::MakeOverload<R, A...>([fn](Object*, ScriptStack& s) {
-      return detail::CallWithArgs<R, A...>(s, fn, std::index_sequence_for<A...>{});
+    m.overloads.push_back(detail::MakeOverload<R, A...>(fn, [](R (*f)(A...), Object*, ScriptStack& s) {
+      return detail::CallWithArgs<R, A...>(s, f, std::index_sequence_for<A...>{});
     }));
     return *this;
   }
@@ -259,11 +269,11 @@ class TypeBuilder {
     return p;
   }
 
-  template <class R, class... A, class F>
-  TypeBuilder& AddMethod(const std::string& name, std::string description, F call) {
+  template <class R, class... A, class Callee, class Invoke>
+  TypeBuilder& AddMethod(const std::string& name, std::string description, Callee callee, Invoke invoke) {
     ScriptMethod& m = mInfo.Method(name, false);
     if (m.description.empty()) m.description = std::move(description);
-    m.overloads.push_back(detail::MakeOverload<R, A...>(std::move(call)));
+    m.overloads.push_back(detail::MakeOverload<R, A...>(callee, invoke));
     return *this;
   }
 

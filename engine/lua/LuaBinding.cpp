@@ -18,6 +18,7 @@ namespace {
 char KIND_TAGS[32];
 char CACHE_KEY;     // instance id -> userdata, weak values
 char CLASSES_KEY;   // TypeInfo* -> metatable of its objects
+char INDEX_FACTORY_KEY;  // makes each class's __index (a Lua function)
 char EQ_KEY;        // the one __eq of every object metatable (Lua compares
                     // objects only when both share the same metamethod)
 
@@ -45,7 +46,8 @@ int FailWith(lua_State* L, const char* message) {
 
 // Runs the first overload whose arguments fit; args start at `first`.
 int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, int first) {
-  Message error = "";
+  Message error;
+  error[0] = 0;
   int results = 0;
   {
     LuaStack args(L, first);
@@ -68,8 +70,9 @@ int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object*
 
 int CallMethod(lua_State* L) {
   const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-  Message error = "";
+  const TypeInfo* owner = m->owner;
+  Message error;
+  error[0] = 0;
   Object* self = nullptr;
   if (LuaBinding::KindOf(L, 1) != ScriptType::Object) {
     std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s (call it with ':')", ClassName(owner),
@@ -89,13 +92,13 @@ int CallMethod(lua_State* L) {
 
 int CallStatic(lua_State* L) {
   const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-  return Dispatch(L, m, owner, nullptr, 1);
+  return Dispatch(L, m, m->owner, nullptr, 1);
 }
 
 // Reads property `p` of `self` onto the stack.
 int GetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self) {
-  Message error = "";
+  Message error;
+  error[0] = 0;
   {
     LuaStack out(L, lua_gettop(L) + 1, 0);
     if (!p->get) {
@@ -114,7 +117,8 @@ int GetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Ob
 
 // Sets property `p` of `self` from the value at `index`.
 int SetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self, int index) {
-  Message error = "";
+  Message error;
+  error[0] = 0;
   {
     LuaStack in(L, index, 1);
     if (!p->set) {
@@ -140,7 +144,8 @@ int ObjectIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   const int kind = lua_type(L, -1);
-  Message error = "";
+  Message error;
+  error[0] = 0;
   if (!self) {
     std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type),
                   lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?", ClassName(r->type));
@@ -157,12 +162,40 @@ int ObjectIndex(lua_State* L) {
   return FailWith(L, error);
 }
 
+// The getter of one property: upvalue 1 the ScriptProperty.
+int PropertyGetter(lua_State* L) {
+  const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
+  Object* self = Resolve(r);
+  if (!self) {
+    Message error;
+    std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type), p->name.c_str(),
+                  ClassName(r->type));
+    return FailWith(L, error);
+  }
+  return GetProperty(L, p, r->type, self);
+}
+
+// __index of host objects is a Lua function, so the trace compiler sees
+// through member lookups: methods come from one table, properties through
+// their getters, everything else (and errors) from ObjectIndex.
+const char INDEX_FACTORY[] = R"(
+local methods, getters, fallback = ...
+return function(self, key)
+  local m = methods[key]
+  if m ~= nil then return m end
+  local g = getters[key]
+  if g ~= nil then return g(self) end
+  return fallback(self, key)
+end)";
+
 int ObjectNewIndex(lua_State* L) {
   const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
   Object* self = Resolve(r);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  Message error = "";
+  Message error;
+  error[0] = 0;
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
   if (!self) {
     std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type), key, ClassName(r->type));
@@ -282,8 +315,7 @@ void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics) {
     if (m.isStatic != statics) continue;
     lua_pushstring(L, m.name.c_str());
     lua_pushlightuserdata(L, const_cast<ScriptMethod*>(&m));
-    lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-    lua_pushcclosure(L, statics ? &CallStatic : &CallMethod, 2);
+    lua_pushcclosure(L, statics ? &CallStatic : &CallMethod, 1);
     lua_rawset(L, table);
   }
 }
@@ -345,9 +377,34 @@ void BindObjectClass(lua_State* L, const TypeInfo* t) {
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* b = t; b; b = b->base) chain.insert(chain.begin(), b);
   for (const TypeInfo* b : chain) AddMembers(L, members, b, false);
+  // Split for the index function: methods as they are, properties as getters.
+  lua_newtable(L);
+  const int methods = lua_gettop(L);
+  lua_newtable(L);
+  const int getters = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, members)) {
+    if (lua_type(L, -1) == LUA_TFUNCTION) {
+      lua_pushvalue(L, -2);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, methods);
+    } else {
+      lua_pushvalue(L, -2);
+      lua_pushvalue(L, -2);
+      lua_pushcclosure(L, &PropertyGetter, 1);
+      lua_rawset(L, getters);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushlightuserdata(L, &INDEX_FACTORY_KEY);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  lua_pushvalue(L, methods);
+  lua_pushvalue(L, getters);
   lua_pushvalue(L, members);
   lua_pushcclosure(L, &ObjectIndex, 1);
+  lua_call(L, 3, 1);
   lua_setfield(L, mt, "__index");
+  lua_settop(L, members);
   lua_pushvalue(L, members);
   lua_pushcclosure(L, &ObjectNewIndex, 1);
   lua_setfield(L, mt, "__newindex");
@@ -606,6 +663,9 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushlightuserdata(L, &EQ_KEY);
   lua_pushcfunction(L, &ObjectEq);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(L, &INDEX_FACTORY_KEY);
+  luaL_loadbuffer(L, INDEX_FACTORY, sizeof INDEX_FACTORY - 1, "=skiff.index");
   lua_rawset(L, LUA_REGISTRYINDEX);
 
   BindValueTypes(L);

@@ -64,45 +64,24 @@ void LuaFunction::Push(lua_State* L) const {
     lua_pushnil(L);
 }
 
-lua_State* LuaFunction::Begin() const {
-  if (!*this) return nullptr;
-  LuaStateCore& core = *mRef->core;
-  lua_State* L = core.L;
-  if (!lua_checkstack(L, 32)) return nullptr;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, mRef->ref);
-  return L;
+void LuaFunction::Failed(lua_State* L) {
+  LuaState::ReportError(lua_tostring(L, -1) ? lua_tostring(L, -1) : "script error");
+  lua_pop(L, 2);
 }
-
-bool LuaFunction::Finish(lua_State* L, int argc, int results) const {
-  LuaStateCore& core = *mRef->core;
-  const int handler = lua_gettop(L) - argc - 1;
-  ++core.callDepth;
-  const int status = lua_pcall(L, argc, results, handler);
-  --core.callDepth;
-  if (status != 0) {
-    LuaState::ReportError(lua_tostring(L, -1) ? lua_tostring(L, -1) : "script error");
-    lua_settop(L, handler - 1);
-    return false;
-  }
-  if (results == 0) lua_settop(L, handler - 1);
-  return true;
-}
-
-void LuaFunction::End(lua_State* L, int results) const { lua_pop(L, results + 1); }
 
 std::shared_ptr<ScriptCallable> LuaFunction::AsCallable() const {
   return std::make_shared<LuaCallable>(*this);
 }
 
 bool LuaCallable::CallWith(std::span<const ScriptValue> args, int results, ScriptValue* out) {
-  lua_State* L = mFunction.Begin();
+  const int argc = static_cast<int>(args.size());
+  lua_State* L = mFunction.Prepare(argc);
   if (!L) return false;
   for (const ScriptValue& v : args) LuaPushScriptValue(L, v);
-  if (!mFunction.Finish(L, static_cast<int>(args.size()), results)) return false;
+  if (!mFunction.Run(L, argc, results)) return false;
   if (results) {
     *out = LuaToScriptValue(L, -1);
-    mFunction.End(L, results);
+    lua_pop(L, 2);
   }
   return true;
 }

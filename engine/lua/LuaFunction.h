@@ -42,20 +42,22 @@ class LuaFunction {
   // a script error (logged with its traceback) or when inert.
   template <class... A>
   bool Call(const A&... args) {
-    lua_State* L = Begin();
+    constexpr int argc = static_cast<int>(sizeof...(A));
+    lua_State* L = Prepare(argc);
     if (!L) return false;
     (LuaPush(L, args), ...);
-    return Finish(L, static_cast<int>(sizeof...(A)), 0);
+    return Run(L, argc, 0);
   }
   // The same, returning the first result as R (R{} on failure).
   template <class R, class... A>
   R Invoke(const A&... args) {
-    lua_State* L = Begin();
+    constexpr int argc = static_cast<int>(sizeof...(A));
+    lua_State* L = Prepare(argc);
     if (!L) return R{};
     (LuaPush(L, args), ...);
-    if (!Finish(L, static_cast<int>(sizeof...(A)), 1)) return R{};
+    if (!Run(L, argc, 1)) return R{};
     R out = LuaGet<R>(L, -1);
-    End(L, 1);
+    lua_pop(L, 2);  // the result and the error handler
     return out;
   }
   // Gives the reference back; this handle and its copies become null.
@@ -66,12 +68,33 @@ class LuaFunction {
   // Pushes the function (nil when inert).
   void Push(lua_State* L) const;
 
-  // The steps of a call, for the binding: Begin pushes the error handler
-  // and the function (null when inert); Finish calls, logging a failure and
-  // restoring the stack; on success with results, End pops them.
-  lua_State* Begin() const;
-  bool Finish(lua_State* L, int argc, int results) const;
-  void End(lua_State* L, int results) const;
+  // The steps of a call, kept inline for speed. Prepare pushes the error
+  // handler and the function (null when inert); Run calls, and on failure
+  // logs and restores the stack; on success with a result, the result and
+  // the handler stay for the caller to pop.
+  lua_State* Prepare(int argc) const {
+    Ref* r = mRef.get();
+    if (!r || r->ref == LUA_NOREF) return nullptr;
+    LuaStateCore* core = r->core.get();
+    lua_State* L = core->L;
+    // Calls from outside any script start with LUA_MINSTACK free slots.
+    if (!L || ((core->callDepth > 0 || argc > 16) && !lua_checkstack(L, argc + 8))) return nullptr;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, core->tracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, r->ref);
+    return L;
+  }
+  bool Run(lua_State* L, int argc, int results) const {
+    LuaStateCore* core = mRef->core.get();
+    ++core->callDepth;
+    const int status = lua_pcall(L, argc, results, -(argc + 2));
+    --core->callDepth;
+    if (status != 0) {
+      Failed(L);
+      return false;
+    }
+    if (results == 0) lua_pop(L, 1);
+    return true;
+  }
 
  private:
   struct Ref {
@@ -81,6 +104,8 @@ class LuaFunction {
     ~Ref();
     void Release();
   };
+  // Logs the error on top of the stack and pops it with the handler.
+  static void Failed(lua_State* L);
 
   std::shared_ptr<Ref> mRef;
 };
