@@ -1,0 +1,21 @@
+// skiff-luadefs OUT: writes the script surface of every registered type as
+// a Lua definitions file for editors (docs/skiff-api.lua in the repository).
+#include <cstdio>
+
+#include "engine/core/Files.h"
+#include "engine/lua/LuaDefinitions.h"
+#include "shell/resources/ShellResources.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: skiff-luadefs OUT\n");
+    return 2;
+  }
+  skiff::shell::RegisterShell();
+  std::string why;
+  if (!skiff::files::WriteAtomic(argv[1], skiff::LuaDefinitions(), &why)) {
+    std::fprintf(stderr, "skiff-luadefs: %s: %s\n", argv[1], why.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,1495 @@
+---@meta
+-- The host's script surface, generated from the registered types by
+-- skiff-luadefs; do not edit. Add this file to your editor's Lua library
+-- path for completion and checks.
+
+---@class Vector2
+---@field x number
+---@field y number
+---@field magnitude number
+---@field normalized Vector2
+---@operator add(Vector2): Vector2
+---@operator sub(Vector2): Vector2
+---@operator mul(number): Vector2
+---@operator div(number): Vector2
+---@operator unm: Vector2
+---@overload fun(x: number, y: number): Vector2
+Vector2 = {}
+
+---@class Vector3
+---@field x number
+---@field y number
+---@field z number
+---@field magnitude number
+---@field normalized Vector3
+---@operator add(Vector3): Vector3
+---@operator sub(Vector3): Vector3
+---@operator mul(number): Vector3
+---@operator div(number): Vector3
+---@operator unm: Vector3
+---@overload fun(x: number, y: number, z?: number): Vector3
+Vector3 = {}
+---@param a Vector3
+---@param b Vector3
+---@return number
+function Vector3.Dot(a, b) end
+---@param a Vector3
+---@param b Vector3
+---@return Vector3
+function Vector3.Cross(a, b) end
+---@param a Vector3
+---@param b Vector3
+---@return number
+function Vector3.Distance(a, b) end
+---@param a Vector3
+---@param b Vector3
+---@param t number
+---@return Vector3
+function Vector3.Lerp(a, b, t) end
+
+---@class Vector4
+---@field x number
+---@field y number
+---@field z number
+---@field w number
+---@overload fun(x: number, y: number, z: number, w: number): Vector4
+Vector4 = {}
+
+---@class Color
+---@field r number
+---@field g number
+---@field b number
+---@field a number
+---@overload fun(r: number, g: number, b: number, a?: number): Color
+Color = {}
+
+---@class Rect
+---@field x number
+---@field y number
+---@field width number
+---@field height number
+---@overload fun(x: number, y: number, width: number, height: number): Rect
+Rect = {}
+
+---@class Quaternion
+---@field x number
+---@field y number
+---@field z number
+---@field w number
+---@operator mul(Quaternion): Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Quaternion
+Quaternion = {}
+---@param x number
+---@param y number
+---@param z number
+---@return Quaternion
+function Quaternion.Euler(x, y, z) end
+
+---@class RectOffset
+---@field left integer
+---@field right integer
+---@field top integer
+---@field bottom integer
+---@overload fun(left: integer, right: integer, top: integer, bottom: integer): RectOffset
+RectOffset = {}
+
+---What a destroyed object equals.
+---@type Object
+null = nil
+---Whether a value is nil or a destroyed object.
+---@param value any
+---@return boolean
+function IsNull(value) end
+---Runs `fn` as a coroutine that may wait; returns the coroutine.
+---@param fn function
+---@return thread
+function StartCoroutine(fn, ...) end
+---Inside a coroutine: resumes it after `seconds` of game time.
+---@param seconds number
+function WaitForSeconds(seconds) end
+---Inside a coroutine: resumes it after the next fixed step.
+function WaitForFixedUpdate() end
+---Inside a coroutine: resumes it at the end of the frame.
+function WaitForEndOfFrame() end
+---Inside a coroutine: resumes it next frame.
+function Yield() end
+---Drops the pending wait of a coroutine, so it never resumes.
+---@param co thread
+function StopCoroutine(co) end
+---Writes an error line to the host's console.
+---@param message string
+function ReportError(message) end
+
+---Plays the armature's animations one after another, starting over after the last.
+---@class AnimationSequence : Behaviour
+---@field index integer The entry playing now. (read-only)
+AnimationSequence = {}
+
+---Starts again from the first entry.
+function AnimationSequence:Replay() end
+
+---Fixed constants, values read at start and the paths and addresses built from them.
+---@class AppConst
+---@field BundleMode boolean Assets come from bundles. (read-only)
+---@field CheckVersion boolean The start-up checks for updates. (read-only)
+---@field TimerInterval integer Seconds between timer ticks. (read-only)
+---@field GameFrameRate integer The frame rate the game asks for. (read-only)
+---@field FontName string The font bundle's file name. (read-only)
+---@field VerionName string The version file's name. (read-only)
+---@field XVersionName string The extra version file's name. (read-only)
+---@field OS string The platform folder name of the bundles.
+---@field AppVersion string The application version.
+---@field AppID string The package identifier.
+---@field AppChannel string The distribution channel.
+---@field ConfigURI string Where the server configuration is read from.
+---@field AppBuild integer The build number.
+---@field IsVerify boolean The build under store review.
+---@field IsLogger boolean Info logging on.
+---@field IsDebug boolean Debug features on.
+---@field IsShowSplash boolean The splash view shows at start.
+---@field IsMultiLanguage boolean Localisation on.
+---@field CachePath string The downloaded files' folder for this version. (read-only)
+---@field DataPath string The game data folder. (read-only)
+---@field AssetsPath string The shipped bundles' folder. (read-only)
+---@field SettingPath string The shipped settings file. (read-only)
+---@field ABZipPath string The shipped bundle package. (read-only)
+---@field ConfigPath string The server configuration file's address. (read-only)
+---@field AssetBundleURI string Where updated bundles are downloaded from. (read-only)
+---@field DataURI string Where updated data is downloaded from. (read-only)
+---@field Is32Bit boolean A 32-bit build. (read-only)
+AppConst = {}
+
+---The hub of the shell: the managers on the main object and the start-up notifications.
+---@class AppFacade
+AppFacade = {}
+
+---The main object, which carries the managers.
+---@return SceneObject
+function AppFacade.MainObject() end
+
+---Keeps the main object and starts the start-up sequence.
+---@param a1 SceneObject
+function AppFacade.Startup(a1) end
+
+---The running application: its folders, identity and life cycle.
+---@class Application
+---@field persistentDataPath string Writable, private folder kept across runs. (read-only)
+---@field streamingAssetsPath string Read-only files shipped with the application; may be a URL. (read-only)
+---@field dataPath string The application's data folder. (read-only)
+---@field identifier string The package identifier. (read-only)
+---@field platform string The platform name ("desktop" here). (read-only)
+---@field targetFrameRate integer Frames per second asked for; -1: the platform's default.
+---@field isPaused boolean Whether the application is paused. (read-only)
+Application = {}
+
+---Pauses or resumes; behaviours hear it at the next frame's start.
+---@param a1 boolean
+function Application.Pause(a1) end
+
+---Behaviours get OnQuit; the frame loop ends after this frame.
+function Application.Quit() end
+
+---The armature of a skeletal animation: its animations and which one plays.
+---@class Armature : Behaviour
+---@field animationName string The animation the object is configured to show.
+---@field defaultAnimation string Played by Play() when nothing was played yet; empty: the first listed.
+---@field LOOP_COMPLETE string Event type of each finished round. (read-only)
+---@field COMPLETE string Event type of the end of a finite play. (read-only)
+---@field animationNames string[] The names of its animations. (read-only)
+---@field isPlaying boolean Whether an animation plays. (read-only)
+---@field lastAnimationName string The last animation played; empty before the first. (read-only)
+---@field currentTime number Seconds into the current play, rounds included. (read-only)
+Armature = {}
+
+---Adds an animation (duration in seconds per round, play count; 0: endless), or updates the one of that name.
+---@param a1 string
+---@overload fun(a1: string, a2: number)
+---@overload fun(a1: string, a2: number, a3: integer)
+function Armature:SetAnimation(a1) end
+
+---Plays an animation from its start a number of rounds (0: endless; negative: its stored count); without arguments the current one. False for an unknown name.
+---@return boolean
+---@overload fun(a1: string, a2: integer): boolean
+function Armature:Play() end
+
+---Stops playing.
+function Armature:Stop() end
+
+---Calls fn(type, animationName) for each event of the type; returns an id for RemoveEventListener.
+---@param a1 string
+---@param a2 fun(a1: string, a2: string)
+---@return integer
+function Armature:AddEventListener(a1, a2) end
+
+---Removes a listener by its id.
+---@param a1 integer
+function Armature:RemoveEventListener(a1) end
+
+---Whether a listener hears events of the type.
+---@param a1 string
+---@return boolean
+function Armature:HasEventListener(a1) end
+
+---A bundle file: an archive of assets loaded by name.
+---@class AssetBundle : Object
+---@field bundleName string The name the bundle gives itself. (read-only)
+---@field path string The file it was opened from. (read-only)
+---@field isLoaded boolean False once the bundle was unloaded. (read-only)
+AssetBundle = {}
+
+---Loads (once) the asset of that name as a type (class table or type name); nil when there is none.
+---@param a1 string
+---@param a2 table
+---@return Object
+---@overload fun(a1: string, a2: string): Object
+function AssetBundle:LoadAsset(a1, a2) end
+
+---The asset, then its sub-assets in their stored order.
+---@param a1 string
+---@return Object[]
+function AssetBundle:LoadAssetWithSubAssets(a1) end
+
+---Names of the main assets, in stored order.
+---@return string[]
+function AssetBundle:GetAllAssetNames() end
+
+---Whether the bundle holds an asset by any name LoadAsset accepts.
+---@param a1 string
+---@return boolean
+function AssetBundle:Contains(a1) end
+
+---Closes the bundle; with true the assets loaded from it are destroyed too.
+---@param a1 boolean
+function AssetBundle:Unload(a1) end
+
+---The bundles open now, in load order.
+---@return AssetBundle[]
+function AssetBundle.AllLoaded() end
+
+---The open bundle of that name, or nil.
+---@param a1 string
+---@return AssetBundle
+function AssetBundle.FindLoaded(a1) end
+
+---Frees one asset's memory; false when nothing was freed.
+---@param a1 Object
+---@return boolean
+function AssetBundle.UnloadAsset(a1) end
+
+---Destroys the kept assets nothing uses any more; returns how many went.
+---@return integer
+function AssetBundle.UnloadUnusedAssets() end
+
+---The dependency manifest of a set of bundles.
+---@class AssetBundleManifest : Object
+AssetBundleManifest = {}
+
+---Every bundle name, in stored order.
+---@return string[]
+function AssetBundleManifest:GetAllAssetBundles() end
+
+---The bundles a bundle names itself, in stored order.
+---@param a1 string
+---@return string[]
+function AssetBundleManifest:GetDirectDependencies(a1) end
+
+---Everything a bundle needs, directly or not, in load order.
+---@param a1 string
+---@return string[]
+function AssetBundleManifest:GetAllDependencies(a1) end
+
+---Maps asset paths to bundles, opens bundles with their dependencies and loads assets from them.
+---@class AssetManager : Manager
+---@field assetFlags string[] The bundles read from the cache folder, sorted. (read-only)
+---@field manifest AssetBundleManifest The dependency manifest read by Initialize, or nil. (read-only)
+AssetManager = {}
+
+---From now on the bundle is read from the cache folder instead of the shipped one.
+---@param a1 string
+function AssetManager:AddAssetFlag(a1) end
+
+---Whether the bundle is read from the cache folder.
+---@param a1 string
+---@return boolean
+function AssetManager:HasAssetFlag(a1) end
+
+---The bundle holding an asset path; empty when none.
+---@param a1 string
+---@return string
+function AssetManager:GetAssetBundleName(a1) end
+
+---The file a bundle is read from.
+---@param a1 string
+---@return string
+function AssetManager:GetAssetBundlePath(a1) end
+
+---Opens a bundle with its dependencies, or takes one more reference to it.
+---@param a1 string
+---@return AssetBundle
+function AssetManager:LoadAssetBundle(a1) end
+
+---Gives back one reference; at zero the bundle closes and releases its dependencies.
+---@param a1 string
+function AssetManager:UnloadAssetBundle(a1) end
+
+---The open bundle without counting; opens it when closed.
+---@param a1 string
+---@return AssetBundle
+function AssetManager:GetAssetBundle(a1) end
+
+---Closes every open bundle; with true the assets loaded from them are destroyed too.
+---@param a1 boolean
+function AssetManager:UnloadAllAssetBundle(a1) end
+
+---The reference count of an open bundle; 0 when closed.
+---@param a1 string
+---@return integer
+function AssetManager:ReferenceOf(a1) end
+
+---Whether the bundle is open.
+---@param a1 string
+---@return boolean
+function AssetManager:IsOpen(a1) end
+
+---The asset at a path (".prefab" paths as prefabs), of a type (class table) when given; or the asset of that name in a bundle. Nil when missing.
+---@param a1 string
+---@return Object
+---@overload fun(a1: string, a2: table): Object
+---@overload fun(a1: string, a2: string, a3: table): Object
+function AssetManager:LoadAsset(a1) end
+
+---The sprite at a path, or nil.
+---@param a1 string
+---@return Sprite
+function AssetManager:LoadSprite(a1) end
+
+---The texture at a path, or nil.
+---@param a1 string
+---@return Texture
+function AssetManager:LoadTexture(a1) end
+
+---The text asset at a path, or nil.
+---@param a1 string
+---@return TextAsset
+function AssetManager:LoadText(a1) end
+
+---The material at a path, or nil.
+---@param a1 string
+---@return Material
+function AssetManager:LoadMaterial(a1) end
+
+---The audio clip at a path, or nil.
+---@param a1 string
+---@return AudioClip
+function AssetManager:LoadAudioClip(a1) end
+
+---The asset at a path and its sub-assets in stored order.
+---@param a1 string
+---@return Object[]
+function AssetManager:LoadAll(a1) end
+
+---The sprites among the asset at a path and its sub-assets.
+---@param a1 string
+---@return Sprite[]
+function AssetManager:LoadSprites(a1) end
+
+---Loads through a temporary reference: a bundle not open before is closed again.
+---@param a1 string
+---@return Object
+function AssetManager:LoadUncachedAsset(a1) end
+
+---The asset at a path as a type (class table).
+---@param a1 string
+---@param a2 table
+---@return Object
+function AssetManager:LoadAssetOfType(a1, a2) end
+
+---The asset of that name in a bundle, as a type (class table).
+---@param a1 string
+---@param a2 string
+---@param a3 table
+---@return Object
+function AssetManager:LoadAssetFromBundle(a1, a2, a3) end
+
+---Frees the memory of one asset (never of a scene object).
+---@param a1 Object
+function AssetManager:UnloadAsset(a1) end
+
+---Frees every loaded asset nothing uses any more.
+function AssetManager:UnloadUnusedAssets() end
+
+---Encoded audio as shipped.
+---@class AudioClip : Object
+---@field length number Length in seconds. (read-only)
+AudioClip = {}
+
+---The audio manager.
+---@class AudioManager : Manager
+AudioManager = {}
+
+---A component that shows one data object.
+---@class BaseView : Behaviour
+BaseView = {}
+
+---Shows the current data.
+function BaseView:CommitData() end
+
+---Commits the data now when it was invalidated.
+function BaseView:Validate() end
+
+---Marks the data as changed; commits at once after the start.
+function BaseView:Invalidate() end
+
+---The component of the type (class table or type name) at the "a/b" path below this view, or nil.
+---@param a1 string
+---@param a2 table
+---@return Component
+---@overload fun(a1: string, a2: string): Component
+function BaseView:FindChild(a1, a2) end
+
+---A component with the frame hooks and an enabled switch.
+---@class Behaviour : Component
+---@field enabled boolean Whether the behaviour runs its frame hooks.
+---@field isActiveAndEnabled boolean Enabled, its object active in the hierarchy, and not destroyed. (read-only)
+Behaviour = {}
+
+---A scene camera; screen coordinates are pixels from the bottom-left corner.
+---@class Camera : Behaviour
+---@field orthographic boolean Orthographic (true) or perspective projection.
+---@field orthographicSize number Half the world height an orthographic camera shows.
+---@field fieldOfView number Vertical field of view in degrees, for perspective cameras.
+---@field nearClipPlane number Distance of the near clipping plane.
+---@field farClipPlane number Distance of the far clipping plane.
+---@field depth number Drawing order among cameras.
+---@field backgroundColor Color The colour the view is cleared to.
+---@field main Camera The first enabled camera tagged "MainCamera", or nil. (read-only)
+---@field aspect number Screen width over height. (read-only)
+Camera = {}
+
+---A screen point (z: distance from the camera) in world space.
+---@param a1 Vector3
+---@return Vector3
+function Camera:ScreenToWorldPoint(a1) end
+
+---A world point in screen pixels (z: distance from the camera).
+---@param a1 Vector3
+---@return Vector3
+function Camera:WorldToScreenPoint(a1) end
+
+---The root of a piece of UI.
+---@class Canvas : Behaviour
+---@field renderMode integer How the canvas is placed (a RenderMode value).
+---@field sortingOrder integer Drawing order among canvases.
+---@field overrideSorting boolean A nested canvas draws at its own sortingOrder.
+---@field worldCamera Camera The camera it is placed before or seen through; nil: the main one.
+---@field planeDistance number Distance in front of the camera in ScreenSpaceCamera mode.
+---@field scaleFactor number Canvas units to screen units.
+---@field rectTransform RectTransform Its object's rect transform. (read-only)
+---@field isRootCanvas boolean No enabled canvas above it. (read-only)
+---@field rootCanvas Canvas The topmost enabled canvas at or above this one. (read-only)
+---@field renderOrder integer The order its graphics draw at. (read-only)
+Canvas = {}
+
+---Fades and gates a whole subtree.
+---@class CanvasGroup : Behaviour
+---@field alpha number Opacity of the subtree, 0 to 1.
+---@field interactable boolean Whether the subtree takes input.
+---@field blocksRaycasts boolean Whether the subtree's graphics are hit by raycasts.
+---@field ignoreParentGroups boolean Groups above this one are not applied.
+CanvasGroup = {}
+
+---The product of the group alphas at and above a transform.
+---@param a1 Transform
+---@return number
+function CanvasGroup.EffectiveAlpha(a1) end
+
+---Sets the scale factor of the root canvas on its object.
+---@class CanvasScaler : Behaviour
+---@field uiScaleMode integer A ScaleMode value.
+---@field referenceResolution Vector2 The resolution the UI is designed for.
+---@field screenMatchMode integer A ScreenMatchMode value.
+---@field matchWidthOrHeight number 0 keeps the reference width, 1 the reference height.
+---@field scaleFactor number The scale used by ConstantPixelSize.
+---@field scale number The scale for the current screen size. (read-only)
+CanvasScaler = {}
+
+---Pushes the scale into the canvas on this object now.
+function CanvasScaler:Apply() end
+
+---A part of a scene object; owned by it.
+---@class Component : Object
+---@field gameObject SceneObject The scene object this component is part of. (read-only)
+---@field transform Transform The transform of its scene object. (read-only)
+---@field tag string The tag of its scene object. (read-only)
+Component = {}
+
+---Whether its scene object has this tag.
+---@param a1 string
+---@return boolean
+function Component:CompareTag(a1) end
+
+---The first component of the type (class table or type name) on its scene object, or nil.
+---@param a1 table
+---@return Component
+---@overload fun(a1: string): Component
+function Component:GetComponent(a1) end
+
+---Every component of the type on its scene object.
+---@param a1 table
+---@return Component[]
+function Component:GetComponents(a1) end
+
+---The first component of the type on its scene object or their descendants, depth first.
+---@param a1 table
+---@return Component
+---@overload fun(a1: table, a2: boolean): Component
+function Component:GetComponentInChildren(a1) end
+
+---Every component of the type on its scene object and their descendants, depth first.
+---@param a1 table
+---@return Component[]
+---@overload fun(a1: table, a2: boolean): Component[]
+function Component:GetComponentsInChildren(a1) end
+
+---The first component of the type on its scene object or their ancestors.
+---@param a1 table
+---@return Component
+function Component:GetComponentInParent(a1) end
+
+---The key/value pairs of the server's configuration.
+---@class Config
+Config = {}
+
+---Replaces every pair with those of the text (lines of key "#" value).
+---@param a1 string
+function Config.Set(a1) end
+
+---The value of the key; the default ("") when there is none.
+---@param a1 string
+---@return string
+---@overload fun(a1: string, a2: string): string
+function Config.Get(a1) end
+
+---@enum FillMethod
+FillMethod = {
+  Horizontal = 0,
+  Vertical = 1,
+  Radial90 = 2,
+  Radial180 = 3,
+  Radial360 = 4,
+}
+
+---A font file as shipped, for the text renderer.
+---@class Font : Object
+---@field family string The family name the font is known by.
+---@field size integer Default point size; 0 when the bundle gave none.
+Font = {}
+
+---@enum FullScreenMovieControlMode
+FullScreenMovieControlMode = {
+  Full = 0,
+  Minimal = 1,
+  CancelOnInput = 2,
+  Hidden = 3,
+}
+
+---The update pipeline and the in-process restart
+---@class GameManager : Manager
+GameManager = {}
+
+---Restarts the game: scene 0, a new script state, the update again
+function GameManager:ExitGame() end
+
+---Forgets the local manifests, then ExitGame
+function GameManager:RepairGame() end
+
+---Base of everything a canvas draws: a tinted quad filling its rect.
+---@class Graphic : Behaviour
+---@field color Color The tint.
+---@field raycastTarget boolean Whether raycasts hit it.
+---@field rectTransform RectTransform Its object's rect transform. (read-only)
+---@field canvas Canvas The canvas that draws it, or nil. (read-only)
+Graphic = {}
+
+---Finds the graphics of the canvas beside it under a screen point.
+---@class GraphicRaycaster : Behaviour
+---@field canvas Canvas The enabled canvas on its object, or nil. (read-only)
+GraphicRaycaster = {}
+
+---Full-screen movie playback.
+---@class Handheld
+Handheld = {}
+
+---Plays a movie (relative to the streaming assets) over everything; returns when it ended, false when none could be shown.
+---@param a1 string
+---@return boolean
+---@overload fun(a1: string, a2: Color): boolean
+---@overload fun(a1: string, a2: Color, a3: integer): boolean
+function Handheld.PlayFullScreenMovie(a1) end
+
+---A sprite in a rect; without a sprite a plain tinted quad.
+---@class Image : Graphic
+---@field sprite Sprite The sprite shown.
+---@field type integer An ImageType value.
+---@field fillMethod integer A FillMethod value, for the Filled type.
+---@field fillOrigin integer Where a linear fill starts: 0 left / bottom, 1 right / top.
+---@field fillClockwise boolean The direction of radial fills.
+---@field preserveAspect boolean Keeps the sprite's aspect ratio in the rect.
+---@field fillAmount number How much of a filled image shows, 0 to 1.
+Image = {}
+
+---Sizes the rect to the sprite's size in pixels.
+function Image:SetNativeSize() end
+
+---@enum ImageType
+ImageType = {
+  Simple = 0,
+  Sliced = 1,
+  Tiled = 2,
+  Filled = 3,
+}
+
+---The current language code and the font group it reads.
+---@class LangManager : Manager
+---@field Current string The code in use: the current one while localisation is on, else "zh". (read-only)
+---@field Font string The font group of the code in use. (read-only)
+LangManager = {}
+
+---Sets the current language code as is.
+---@param a1 string
+function LangManager:SetCurrent(a1) end
+
+---The font group used when no language manager is around.
+---@return string
+function LangManager.DefaultFont() end
+
+---Finds the UI root and its layers and adapts them to the screen's shape.
+---@class LayerManager : Manager
+---@field DesignWidth number The width the UI is designed for. (read-only)
+---@field DesignHeight number The height the UI is designed for. (read-only)
+---@field MarginInset number The top and bottom margin Adjust adds. (read-only)
+---@field ScreenSize Vector2 The UI root's size. (read-only)
+---@field ScreenScale Vector3 The UI root's scale. (read-only)
+---@field Native Transform The layer for objects outside the UI. (read-only)
+---@field UIRoot Transform The UI root. (read-only)
+---@field UIBackground Transform The background layer. (read-only)
+---@field UIModule Transform The module layer. (read-only)
+---@field UIWindow Transform The window layer. (read-only)
+---@field UIPopup Transform The popup layer. (read-only)
+---@field UIEffect Transform The effect layer. (read-only)
+---@field Adjustor SceneObject The frame placed by the wide-screen adaptation, or nil. (read-only)
+LayerManager = {}
+
+---Adds the top and bottom margin when the UI is taller than `pixel` units.
+---@param a1 number
+function LayerManager:Adjust(a1) end
+
+---Owns the script state
+---@class LuaClient : Behaviour
+LuaClient = {}
+
+---Class tables by name and the managers scripts may use
+---@class LuaHelper
+LuaHelper = {}
+
+---The class table registered under a name, or nil
+---@param a1 string
+---@return table
+function LuaHelper.GetType(a1) end
+
+---The language manager, or nil
+---@return LangManager
+function LuaHelper.GetLangManager() end
+
+---The layer manager, or nil
+---@return LayerManager
+function LuaHelper.GetLayerManager() end
+
+---The asset manager, or nil
+---@return AssetManager
+function LuaHelper.GetAssetManager() end
+
+---The network manager, or nil
+---@return NetworkManager
+function LuaHelper.GetNetManager() end
+
+---The audio manager, or nil
+---@return AudioManager
+function LuaHelper.GetAudioManager() end
+
+---The game manager, or nil
+---@return GameManager
+function LuaHelper.GetGameManager() end
+
+---The script host
+---@class LuaManager : LuaClient
+LuaManager = {}
+
+---Opens the script bundles and runs main.lua
+function LuaManager:Initialize() end
+
+---The handle of a script function by global or dotted name
+---@param a1 string
+---@return function
+function LuaManager:GetFunction(a1) end
+
+---Ticks the scripts every frame
+---@class LuaTicker : Behaviour
+LuaTicker = {}
+
+---The bootstrap component on the main object of the first scene.
+---@class Main : Behaviour
+Main = {}
+
+---Base of the managers: components on the main object, found by their type name.
+---@class Manager : Behaviour
+---@field isInit boolean Whether Initialize ran.
+Manager = {}
+
+---Sets the manager up.
+function Manager:Initialize() end
+
+---A shader by name with its named float parameters and textures.
+---@class Material : Object
+---@field shader string The shader's name.
+Material = {}
+
+---Whether the material has a float of that name.
+---@param a1 string
+---@return boolean
+function Material:HasFloat(a1) end
+
+---The named float, or the fallback (0) when there is none.
+---@param a1 string
+---@return number
+---@overload fun(a1: string, a2: number): number
+function Material:GetFloat(a1) end
+
+---Sets a named float.
+---@param a1 string
+---@param a2 number
+function Material:SetFloat(a1, a2) end
+
+---The named texture, or nil.
+---@param a1 string
+---@return Texture
+function Material:GetTexture(a1) end
+
+---Sets a named texture.
+---@param a1 string
+---@param a2 Texture
+function Material:SetTexture(a1, a2) end
+
+---The socket client manager.
+---@class NetworkManager : Manager
+NetworkManager = {}
+
+---@enum NetworkReachability
+NetworkReachability = {
+  NotReachable = 0,
+  ViaCarrierDataNetwork = 1,
+  ViaLocalAreaNetwork = 2,
+}
+
+---Base of everything the scene or the scripts can name.
+---@class Object
+---@field name string The object's name.
+Object = {}
+
+---Unique for the life of the process; never reused.
+---@return integer
+function Object:GetInstanceID() end
+
+---Marks the object for removal at the end of the frame.
+---@param a1 Object
+function Object.Destroy(a1) end
+
+---Removes a scene object or component at once.
+---@param a1 Object
+function Object.DestroyImmediate(a1) end
+
+---Keeps a top-level object (and its subtree) across scene loads.
+---@param a1 SceneObject
+function Object.DontDestroyOnLoad(a1) end
+
+---A scene copy of a scene object, component or prefab.
+---@param a1 Object
+---@return Object
+---@overload fun(a1: Object, a2: Transform): Object
+function Object.Instantiate(a1) end
+
+---Named pools of scene-object copies.
+---@class PoolManager : Manager
+PoolManager = {}
+
+---An object from the named pool, or nil when there is no such pool.
+---@param a1 string
+---@return SceneObject
+function PoolManager:Get(a1) end
+
+---Gives an object back to the named pool.
+---@param a1 string
+---@param a2 SceneObject
+function PoolManager:Release(a1, a2) end
+
+---A scene-object template from a bundle.
+---@class Prefab : Object
+Prefab = {}
+
+---A live copy of the template under a parent (or in the active scene); nil when it is malformed.
+---@return SceneObject
+---@overload fun(a1: Transform): SceneObject
+function Prefab:Instantiate() end
+
+---Persistent preferences: ints, floats and strings by key.
+---@class Prefs
+Prefs = {}
+
+---The int stored under the key, or the default (0).
+---@param a1 string
+---@return integer
+---@overload fun(a1: string, a2: integer): integer
+function Prefs.GetInt(a1) end
+
+---The float stored under the key, or the default (0).
+---@param a1 string
+---@return number
+---@overload fun(a1: string, a2: number): number
+function Prefs.GetFloat(a1) end
+
+---The string stored under the key, or the default ("").
+---@param a1 string
+---@return string
+---@overload fun(a1: string, a2: string): string
+function Prefs.GetString(a1) end
+
+---Stores an int under the key.
+---@param a1 string
+---@param a2 integer
+function Prefs.SetInt(a1, a2) end
+
+---Stores a float under the key.
+---@param a1 string
+---@param a2 number
+function Prefs.SetFloat(a1, a2) end
+
+---Stores a string under the key.
+---@param a1 string
+---@param a2 string
+function Prefs.SetString(a1, a2) end
+
+---Whether a value is stored under the key.
+---@param a1 string
+---@return boolean
+function Prefs.HasKey(a1) end
+
+---Removes the value under the key.
+---@param a1 string
+function Prefs.DeleteKey(a1) end
+
+---Removes every value.
+function Prefs.DeleteAll() end
+
+---Writes the preferences to their file now.
+function Prefs.Save() end
+
+---The loading view: one text line and one progress bar.
+---@class PreloadView : BaseView
+PreloadView = {}
+
+---A texture, or a part of it, in a rect.
+---@class RawImage : Graphic
+---@field texture Texture The texture shown.
+---@field uvRect Rect The part shown, in fractions of the texture.
+RawImage = {}
+
+---Sizes the rect to the shown part of the texture, in pixels.
+function RawImage:SetNativeSize() end
+
+---How the device reaches the internet.
+---@class Reachability
+---@field internetReachability integer A NetworkReachability value. (read-only)
+Reachability = {}
+
+---The anchor model of UI layout.
+---@class RectTransform : Transform
+---@field anchorMin Vector2 Lower-left anchor, as a fraction of the parent's rect.
+---@field anchorMax Vector2 Upper-right anchor, as a fraction of the parent's rect.
+---@field pivot Vector2 The pivot, as a fraction of this rect.
+---@field anchoredPosition Vector2 The pivot's position relative to the anchors' reference point.
+---@field sizeDelta Vector2 The size beyond the anchors' span.
+---@field offsetMin Vector2 The lower-left corner relative to the lower-left anchor.
+---@field offsetMax Vector2 The upper-right corner relative to the upper-right anchor.
+---@field rect Rect This rect in its own local space (origin at the pivot). (read-only)
+RectTransform = {}
+
+---The world corners: bottom-left, top-left, top-right, bottom-right.
+---@return Vector3[]
+function RectTransform:GetWorldCorners() end
+
+---Sets the width (axis 0) or height (axis 1) keeping the anchors.
+---@param a1 integer
+---@param a2 number
+function RectTransform:SetSizeWithCurrentAnchors(a1, a2) end
+
+---@enum RenderMode
+RenderMode = {
+  ScreenSpaceOverlay = 0,
+  ScreenSpaceCamera = 1,
+  WorldSpace = 2,
+}
+
+---Base of everything drawn in the world.
+---@class Renderer : Behaviour
+---@field sortingOrder integer Drawing order within the sorting layer.
+---@field sortingLayerName string The sorting layer drawn in.
+---@field bounds Rect World-space bounds of what it draws. (read-only)
+Renderer = {}
+
+---Built-in templates and scenes compiled into the program.
+---@class Resources
+Resources = {}
+
+---The inert template object of a built-in template (copy it with Instantiate), or nil.
+---@param a1 string
+---@return SceneObject
+function Resources.Load(a1) end
+
+---Whether a built-in template has this name.
+---@param a1 string
+---@return boolean
+function Resources.HasTemplate(a1) end
+
+---Registers template JSON under a name; a later registration replaces it.
+---@param a1 string
+---@param a2 string
+function Resources.AddTemplate(a1, a2) end
+
+---Registers a scene's JSON under its index.
+---@param a1 integer
+---@param a2 string
+function Resources.AddScene(a1, a2) end
+
+---Where the host talks to the native services.
+---@class SDKAdapter : Behaviour
+---@field GO_NAME string The name of the adapter's object. (read-only)
+---@field LUA_RECEIVER string The script function native messages go to. (read-only)
+SDKAdapter = {}
+
+---The adapter, created on first use.
+---@return SDKAdapter
+function SDKAdapter.GetInstance() end
+
+---Connects the native services.
+function SDKAdapter:Initialize() end
+
+---Sends an analytics event by id.
+---@param a1 string
+function SDKAdapter:SetTDEvent(a1) end
+
+---A shipped file's text; empty when it is absent.
+---@param a1 string
+---@return string
+function SDKAdapter:LoadAssetText(a1) end
+
+---@enum ScaleMode
+ScaleMode = {
+  ConstantPixelSize = 0,
+  ScaleWithScreenSize = 1,
+}
+
+---Scenes, built from the built-in resources by index.
+---@class SceneManager
+---@field activeSceneIndex integer The index of the loaded scene; -1 before the first. (read-only)
+SceneManager = {}
+
+---Replaces the loaded scene with scene `index` at the end of the frame.
+---@param a1 integer
+function SceneManager.LoadScene(a1) end
+
+---Calls the function with the index after each scene was built; returns an id for RemoveListener.
+---@param a1 fun(a1: integer)
+---@return integer
+function SceneManager.OnSceneLoaded(a1) end
+
+---Removes a scene-loaded listener by its id.
+---@param a1 integer
+function SceneManager.RemoveListener(a1) end
+
+---An object of the scene: a transform and the components attached to it.
+---@class SceneObject : Object
+---@field tag string A label to find the object by.
+---@field layer integer The layer the object is drawn in.
+---@field transform Transform The object's transform (always present). (read-only)
+---@field rectTransform RectTransform The transform as a rect transform; nil when it is not. (read-only)
+---@field activeSelf boolean The object's own active switch. (read-only)
+---@field activeInHierarchy boolean Active, and every parent active too. (read-only)
+SceneObject = {}
+
+---Turns the object's own active switch on or off.
+---@param a1 boolean
+function SceneObject:SetActive(a1) end
+
+---Whether the object has this tag.
+---@param a1 string
+---@return boolean
+function SceneObject:CompareTag(a1) end
+
+---The first component of the type (class table or type name), or nil.
+---@param a1 table
+---@return Component
+---@overload fun(a1: string): Component
+function SceneObject:GetComponent(a1) end
+
+---Every component of the type.
+---@param a1 table
+---@return Component[]
+function SceneObject:GetComponents(a1) end
+
+---The first component of the type on this object or its descendants, depth first.
+---@param a1 table
+---@return Component
+---@overload fun(a1: table, a2: boolean): Component
+function SceneObject:GetComponentInChildren(a1) end
+
+---Every component of the type on this object and its descendants, depth first.
+---@param a1 table
+---@return Component[]
+---@overload fun(a1: table, a2: boolean): Component[]
+function SceneObject:GetComponentsInChildren(a1) end
+
+---The first component of the type on this object or its ancestors.
+---@param a1 table
+---@return Component
+function SceneObject:GetComponentInParent(a1) end
+
+---Adds a new component of the type (class table or type name); nil when it cannot be created.
+---@param a1 table
+---@return Component
+---@overload fun(a1: string): Component
+function SceneObject:AddComponent(a1) end
+
+---A new object in the active scene, or under a parent; with `rect` its transform is a rect transform.
+---@return SceneObject
+---@overload fun(a1: string): SceneObject
+---@overload fun(a1: string, a2: Transform): SceneObject
+---@overload fun(a1: string, a2: Transform, a3: boolean): SceneObject
+function SceneObject.Create() end
+
+---The first active object with that name, or at that "a/b" path.
+---@param a1 string
+---@return SceneObject
+function SceneObject.Find(a1) end
+
+---The first active object with that tag.
+---@param a1 string
+---@return SceneObject
+function SceneObject.FindWithTag(a1) end
+
+---Every active object with that tag.
+---@param a1 string
+---@return SceneObject[]
+function SceneObject.FindObjectsWithTag(a1) end
+
+---The screen's size in pixels, its density and its sleep setting.
+---@class Screen
+---@field width integer Width in pixels. (read-only)
+---@field height integer Height in pixels. (read-only)
+---@field dpi number Pixels per inch. (read-only)
+---@field sleepTimeout integer Seconds before the screen dims, or a SleepTimeout value.
+Screen = {}
+
+---Sets the screen size in pixels.
+---@param a1 integer
+---@param a2 integer
+function Screen.SetResolution(a1, a2) end
+
+---@enum ScreenMatchMode
+ScreenMatchMode = {
+  MatchWidthOrHeight = 0,
+  Expand = 1,
+  Shrink = 2,
+}
+
+---@enum SleepTimeout
+SleepTimeout = {
+  NeverSleep = -1,
+  SystemSetting = -2,
+}
+
+---A region of a texture drawn as one picture.
+---@class Sprite : Object
+---@field texture Texture The texture it is cut from.
+---@field rect Rect The region in texture pixels, origin bottom-left.
+---@field pivot Vector2 The pivot, as a fraction of the rect.
+---@field pixelsPerUnit number Texture pixels per world unit.
+---@field border Vector4 Nine-slice insets in pixels: left, bottom, right, top.
+---@field worldSize Vector2 Size in world units. (read-only)
+---@field uv Rect The rect as fractions of the texture. (read-only)
+Sprite = {}
+
+---Draws a sprite at its object's transform.
+---@class SpriteRenderer : Renderer
+---@field sprite Sprite The sprite drawn.
+---@field color Color The tint.
+SpriteRenderer = {}
+
+---A string laid out in a rect.
+---@class Text : Graphic
+---@field text string The string shown.
+---@field fontSize integer The font size.
+---@field alignment integer A TextAnchor value.
+Text = {}
+
+---@enum TextAnchor
+TextAnchor = {
+  UpperLeft = 0,
+  UpperCenter = 1,
+  UpperRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  LowerLeft = 6,
+  LowerCenter = 7,
+  LowerRight = 8,
+}
+
+---Raw bytes of a data file (Lua, JSON, text).
+---@class TextAsset : Object
+---@field text string The bytes read as UTF-8 text. (read-only)
+---@field bytes string The raw bytes, as a string. (read-only)
+TextAsset = {}
+
+---An image in memory: its size in pixels and its pixels.
+---@class Texture : Object
+---@field width integer Width in pixels. (read-only)
+---@field height integer Height in pixels. (read-only)
+---@field isDecoded boolean Whether the pixels are in memory now. (read-only)
+Texture = {}
+
+---Sets the size; pixels that no longer fit are dropped.
+---@param a1 integer
+---@param a2 integer
+function Texture:Resize(a1, a2) end
+
+---Frees the decoded pixels; false when nothing could bring them back.
+---@return boolean
+function Texture:ReleasePixels() end
+
+---Runs jobs (package extraction) on a worker thread.
+---@class ThreadManager : Manager
+ThreadManager = {}
+
+---Frame time of the running engine.
+---@class Time
+---@field time number Seconds of game time since the start (scaled). (read-only)
+---@field unscaledTime number Seconds of real time since the start. (read-only)
+---@field deltaTime number Seconds of game time the frame covers (the fixed step inside a fixed update). (read-only)
+---@field unscaledDeltaTime number Seconds of real time the frame covers. (read-only)
+---@field timeScale number How fast game time runs; 0 pauses it.
+---@field fixedDeltaTime number Seconds of game time per fixed step.
+---@field frameCount integer Frames run since the start. (read-only)
+Time = {}
+
+---The timer manager.
+---@class TimerManager : Manager
+TimerManager = {}
+
+---Position, rotation and scale relative to the parent, and the hierarchy.
+---@class Transform : Component
+---@field localPosition Vector3 Position relative to the parent.
+---@field localRotation Quaternion Rotation relative to the parent.
+---@field localScale Vector3 Scale relative to the parent.
+---@field position Vector3 Position in world space.
+---@field rotation Quaternion Rotation in world space.
+---@field lossyScale Vector3 The scale in world space (parents' scales multiplied in). (read-only)
+---@field parent Transform The parent transform; nil at the top level. Setting it keeps the world position.
+---@field root Transform The topmost transform of this hierarchy. (read-only)
+---@field childCount integer The number of children. (read-only)
+Transform = {}
+
+---Moves this object under a parent (nil: the top level); with `worldPositionStays` false the local position, rotation and scale are kept instead of the world ones.
+---@param a1 Transform
+---@overload fun(a1: Transform, a2: boolean)
+function Transform:SetParent(a1) end
+
+---The child at a 0-based index, or nil.
+---@param a1 integer
+---@return Transform
+function Transform:GetChild(a1) end
+
+---The place among the parent's children, from 0.
+---@return integer
+function Transform:GetSiblingIndex() end
+
+---Moves it to a place among the parent's children.
+---@param a1 integer
+function Transform:SetSiblingIndex(a1) end
+
+---Moves it first among the parent's children.
+function Transform:SetAsFirstSibling() end
+
+---Moves it last among the parent's children.
+function Transform:SetAsLastSibling() end
+
+---Whether it is the other transform or below it.
+---@param a1 Transform
+---@return boolean
+function Transform:IsChildOf(a1) end
+
+---The descendant at a "a/b" path of child names, or nil.
+---@param a1 string
+---@return Transform
+function Transform:Find(a1) end
+
+---A local point in world space.
+---@param a1 Vector3
+---@return Vector3
+function Transform:TransformPoint(a1) end
+
+---A world point in local space.
+---@param a1 Vector3
+---@return Vector3
+function Transform:InverseTransformPoint(a1) end
+
+---The on-screen debug log: the most recent lines handed to it.
+---@class UIDebug
+---@field MAX_LINES integer How many lines are kept. (read-only)
+UIDebug = {}
+
+---Adds the text's lines.
+---@param a1 string
+function UIDebug.Log(a1) end
+
+---The kept lines, oldest first.
+---@return string[]
+function UIDebug.Lines() end
+
+---Drops every line.
+function UIDebug.Clear() end
+
+---Puts its object's canvas (or its renderers) at a chosen drawing order.
+---@class UIDepth : Behaviour
+---@field order integer The drawing order.
+---@field isUI boolean Sets the canvas (true) or the renderers (false).
+UIDepth = {}
+
+---Applies the order now.
+function UIDepth:Apply() end
+
+---Undoes the UI scale for objects outside the UI root.
+---@class UINativeAdjustor : Behaviour
+---@field scale number An extra scale applied on top.
+UINativeAdjustor = {}
+
+---Sizes the main camera so that one art pixel covers ppuScale screen pixels.
+---@class UIPixelPerfectCamera : Behaviour
+---@field ppuScale integer Screen pixels per art pixel.
+---@field pixelsPerUnit integer Art pixels per world unit.
+UIPixelPerfectCamera = {}
+
+---The camera's half-height for a screen that many pixels high.
+---@param a1 integer
+---@return number
+function UIPixelPerfectCamera:SizeFor(a1) end
+
+---Scales its object for the screen's shape.
+---@class UIScreenAdjustor : Behaviour
+UIScreenAdjustor = {}
+
+---Draws its object just above the nearest canvas among its ancestors.
+---@class UISortingOrder : Behaviour
+---@field orderInParent integer How far above the ancestor canvas it draws.
+UISortingOrder = {}
+
+---Applies the order now.
+function UISortingOrder:Reset() end
+
+---The helpers the game scripts call most.
+---@class Util
+---@field LOG_FILE_LIMIT integer The size at which LogFile empties the log file first. (read-only)
+Util = {}
+
+---Logs at info level while AppConst.IsLogger is on.
+---@param a1 string
+function Util.Log(a1) end
+
+---Logs a warning.
+---@param a1 string
+function Util.LogWarning(a1) end
+
+---Logs an error.
+---@param a1 string
+function Util.LogError(a1) end
+
+---Adds the text to the on-screen debug log.
+---@param a1 string
+function Util.LogUI(a1) end
+
+---Appends a line to log.txt in the persistent data folder.
+---@param a1 string
+function Util.LogFile(a1) end
+
+---The value as an int: fractions round to nearest (halves to even), booleans are 1 and 0, strings must hold a whole number. Errors for other values and out-of-range numbers.
+---@param a1 integer
+---@return integer
+---@overload fun(a1: number): integer
+---@overload fun(a1: string): integer
+---@overload fun(a1: boolean): integer
+function Util.Int(a1) end
+
+---The value as a 64-bit integer, converted as by Int.
+---@param a1 integer
+---@return integer
+---@overload fun(a1: number): integer
+---@overload fun(a1: string): integer
+---@overload fun(a1: boolean): integer
+function Util.Long(a1) end
+
+---The value as a float rounded to 2 decimals; strings may hold any decimal.
+---@param a1 integer
+---@return number
+---@overload fun(a1: number): number
+---@overload fun(a1: string): number
+---@overload fun(a1: boolean): number
+function Util.Float(a1) end
+
+---A random int, min <= r < max (min when they are equal).
+---@param a1 integer
+---@param a2 integer
+---@return integer
+function Util.RandomInt(a1, a2) end
+
+---A random float, min <= r <= max.
+---@param a1 number
+---@param a2 number
+---@return number
+function Util.Random(a1, a2) end
+
+---The text with `insert` placed before the character at `index` (0-based, in code points).
+---@param a1 integer
+---@param a2 string
+---@param a3 string
+---@return string
+function Util.StrInsert(a1, a2, a3) end
+
+---Milliseconds since the Unix epoch.
+---@return integer
+function Util.GetTime() end
+
+---Milliseconds since the Unix epoch, as a number.
+---@return number
+function Util.GetTimestamp() end
+
+---The MD5 digest of the text, 32 lowercase hex digits.
+---@param a1 string
+---@return string
+function Util.MD5(a1) end
+
+---The MD5 digest of a file.
+---@param a1 string
+---@return string
+function Util.MD5File(a1) end
+
+---A file's size in bytes.
+---@param a1 string
+---@return integer
+function Util.GetFileSize(a1) end
+
+---A file as UTF-8 text (a byte order mark picks the encoding).
+---@param a1 string
+---@return string
+function Util.GetFileText(a1) end
+
+---Creates the folder and its parents unless it exists.
+---@param a1 string
+function Util.CreateFolder(a1) end
+
+---The transform at a "a/b" path below a transform, or nil.
+---@param a1 Transform
+---@param a2 string
+---@return Transform
+function Util.Find(a1, a2) end
+
+---The object at a "a/b" path below an object or transform, or nil.
+---@param a1 SceneObject
+---@param a2 string
+---@return SceneObject
+---@overload fun(a1: Transform, a2: string): SceneObject
+function Util.Child(a1, a2) end
+
+---The object at a "a/b" path below the parent of an object or transform, or nil.
+---@param a1 SceneObject
+---@param a2 string
+---@return SceneObject
+---@overload fun(a1: Transform, a2: string): SceneObject
+function Util.Peer(a1, a2) end
+
+---A copy of a template object under a parent, keeping the template's local placement.
+---@param a1 Transform
+---@param a2 SceneObject
+---@return SceneObject
+function Util.AddChild(a1, a2) end
+
+---Destroys every child of a transform, last first.
+---@param a1 Transform
+function Util.ClearChild(a1) end
+
+---A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.
+---@param a1 RectTransform
+---@param a2 Vector2
+---@return Vector2
+function Util.ScreenPointToLocalPoint(a1, a2) end
+
+---The same as ScreenPointToLocalPoint.
+---@param a1 RectTransform
+---@param a2 Vector2
+---@return Vector2
+function Util.ScreenPointToLocal(a1, a2) end
+
+---The world point (x, y) where a screen point meets a rect transform's plane.
+---@param a1 RectTransform
+---@param a2 Vector2
+---@return Vector2
+function Util.ScreenPointToWorld(a1, a2) end
+
+---Sets the functions ClearMemory and CollectGarbage call: a full garbage collection, then the unloading of unused assets.
+---@param a1 fun()
+---@param a2 fun()
+function Util.SetMemoryHooks(a1, a2) end
+
+---A full garbage collection, then unused assets are unloaded.
+function Util.ClearMemory() end
+
+---A full garbage collection.
+function Util.CollectGarbage() end
+
+---Whether the internet is reachable.
+---@return boolean
+function Util.NetAvailable() end
+
+---Whether the internet is reached through a local network.
+---@return boolean
+function Util.IsWifi() end
+
+---Plays a full-screen movie from the streaming assets.
+---@param a1 string
+function Util.PlayMovie(a1) end
+
+---Would copy text to the clipboard, which is not reachable here.
+---@param a1 string
+function Util.CopyText(a1) end
+
+---Plays the object's armature animation (with a count, then calls `callback` once when that play completes).
+---@param a1 SceneObject
+---@overload fun(a1: SceneObject, a2: integer, a3: fun())
+function Util.PlayDragonBones(a1) end
+
+---Stops the object's armature.
+---@param a1 SceneObject
+function Util.StopDragonBones(a1) end
+
+---Drops the skeleton data registered under a name.
+---@param a1 string
+function Util.RemoveDragonBones(a1) end
+
