@@ -733,6 +733,9 @@ function LuaManager:Initialize() end
 ---@return function
 function LuaManager:GetFunction(a1) end
 
+---Builds the script state anew (after this frame); it starts again with the next Initialize
+function LuaManager:Restart() end
+
 ---Ticks the scripts every frame
 ---@class LuaTicker : Behaviour
 LuaTicker = {}

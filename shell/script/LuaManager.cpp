@@ -9,6 +9,11 @@ SKIFF_DEFINE_TYPE(LuaManager, LuaClient::StaticType()) {
   t.describe("The script host");
   t.method("Initialize", &LuaManager::Initialize, "Opens the script bundles and runs main.lua");
   t.method("GetFunction", &LuaManager::GetFunction, "The handle of a script function by global or dotted name");
+  // From a script the state would be torn down under the running call:
+  // the restart starts at the end of the frame.
+  t.method(
+      "Restart", +[](LuaManager& m) { StartTask(&m, m.RestartAtEndOfFrame()); },
+      "Builds the script state anew (after this frame); it starts again with the next Initialize");
 }
 
 std::unique_ptr<LuaFileLoader> LuaManager::InitLoader() {
@@ -73,6 +78,11 @@ void LuaManager::OnTeardown() {
   appPaused.Dispose();
   appResume.Dispose();
   luaLoader = nullptr;
+}
+
+Task LuaManager::RestartAtEndOfFrame() {
+  co_await EndOfFrame();
+  co_await Restart();
 }
 
 Task LuaManager::Restart() {

@@ -22,6 +22,8 @@ class LuaManager : public LuaClient, public IManager {
   LuaFunction GetFunction(const std::string& name);
   // Tears the state down, waits a frame, builds it anew, waits a frame.
   Task Restart();
+  // The same, from the end of this frame (the scripts' Restart).
+  Task RestartAtEndOfFrame();
 
   LuaLoader* luaLoader = nullptr;
   LuaFunction appPaused;
