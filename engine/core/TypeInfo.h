@@ -1,6 +1,7 @@
 #pragma once
 // The registered description of a type: fields for templates, members for
 // the scripts. See TypeRegistry.h for how classes declare themselves.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ struct ScriptOverload {
   // "(a1: number): Vector3", for the definitions file; asked late, since a
   // type may name itself while it is being declared.
   std::string (*signature)() = nullptr;
+  // Signatures of numbers only (arithmetic or enum parameters, a number or
+  // nothing as result) may also be called with the numbers read already:
+  // bit i of integerMask marks an integral parameter.
+  double (*numeric)(const ScriptOverload& self, Object* target, const double* args) = nullptr;
+  uint32_t integerMask = 0;
+  bool returnsNumber = false;
 
   int call(Object* target, ScriptStack& s) const { return invoke(*this, target, s); }
 };

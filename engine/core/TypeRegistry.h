@@ -3,6 +3,7 @@
 // type is known by its simple name, with its base, a factory, its fields
 // and its script members. A class declares all of it once, in the block
 // after SKIFF_DEFINE_TYPE in its source.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,16 +16,50 @@
 namespace skiff {
 
 namespace detail {
-// Calls `fn(args read from the stack...)` and pushes its result.
-template <class R, class... A, class F, size_t... I>
-int CallWithArgs(ScriptStack& s, F&& fn, std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>) {
-    fn(ScriptArgOf<A>::Get(s, static_cast<int>(I) + 1)...);
-    return 0;
-  } else {
-    ScriptArgOf<R>::Push(s, fn(ScriptArgOf<A>::Get(s, static_cast<int>(I) + 1)...));
-    return 1;
+// Where a member's arguments come from: the script stack, or numbers the
+// binding has read already.
+struct StackArgs {
+  ScriptStack& s;
+  template <class A>
+  decltype(auto) Get(int i) const {
+    return ScriptArgOf<A>::Get(s, i + 1);
   }
+};
+struct NumberArgs {
+  const double* v;
+  template <class A>
+  std::remove_cvref_t<A> Get(int i) const {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_enum_v<D>) return static_cast<D>(static_cast<long long>(v[i]));
+    else return static_cast<D>(v[i]);
+  }
+};
+
+// fn(the arguments A... taken from `src`).
+template <class... A, class Src, class F>
+decltype(auto) Apply(const Src& src, F&& fn) {
+  return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return fn(src.template Get<A>(static_cast<int>(I))...);
+  }(std::index_sequence_for<A...>{});
+}
+
+template <class T>
+constexpr bool IsNumber = (std::is_arithmetic_v<std::remove_cvref_t<T>> && !std::is_same_v<std::remove_cvref_t<T>, bool>) ||
+                          std::is_enum_v<std::remove_cvref_t<T>>;
+
+template <class R, class... A>
+constexpr bool NumbersOnly() {
+  return sizeof...(A) <= 8 && (std::is_void_v<R> || IsNumber<R>) && (IsNumber<A> && ...);
+}
+
+template <class... A>
+constexpr uint32_t IntegerMask() {
+  uint32_t mask = 0;
+  int i = 0;
+  ((mask |= (std::is_integral_v<std::remove_cvref_t<A>> || std::is_enum_v<std::remove_cvref_t<A>>) ? 1u << i : 0u,
+    ++i),
+   ...);
+  return mask;
 }
 
 template <class... A, size_t... I>
@@ -57,7 +92,8 @@ bool FitsArgs(const ScriptStack& s) {
 }
 
 // `callee` (a function or member pointer) is stored in the overload; Invoke,
-// a captureless lambda, calls it with the target and the arguments.
+// a captureless generic lambda, calls it with the target and an argument
+// source.
 template <class R, class... A, class Callee, class Invoke>
 ScriptOverload MakeOverload(Callee callee, Invoke) {
   static_assert(AllSupported<R, A...>(), "a script member takes or returns a type scripts cannot hold");
@@ -69,8 +105,30 @@ ScriptOverload MakeOverload(Callee callee, Invoke) {
   o.invoke = [](const ScriptOverload& self, Object* target, ScriptStack& s) -> int {
     Callee c;
     std::memcpy(&c, self.callee, sizeof c);
-    return Invoke{}(c, target, s);
+    if constexpr (std::is_void_v<R>) {
+      Invoke{}(c, target, StackArgs{s});
+      return 0;
+    } else {
+      ScriptArgOf<R>::Push(s, Invoke{}(c, target, StackArgs{s}));
+      return 1;
+    }
   };
+  if constexpr (NumbersOnly<R, A...>()) {
+    o.numeric = [](const ScriptOverload& self, Object* target, const double* args) -> double {
+      Callee c;
+      std::memcpy(&c, self.callee, sizeof c);
+      if constexpr (std::is_void_v<R>) {
+        Invoke{}(c, target, NumberArgs{args});
+        return 0;
+      } else if constexpr (std::is_enum_v<R>) {
+        return static_cast<double>(static_cast<long long>(Invoke{}(c, target, NumberArgs{args})));
+      } else {
+        return static_cast<double>(Invoke{}(c, target, NumberArgs{args}));
+      }
+    };
+    o.integerMask = IntegerMask<A...>();
+    o.returnsNumber = !std::is_void_v<R>;
+  }
   o.signature = &Signature<R, A...>;
   return o;
 }
@@ -174,26 +232,30 @@ class TypeBuilder {
   // overload. Adapters are plain functions taking T& first.
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description), fn, [](R (T::*f)(A...), Object* self, ScriptStack& s) {
-      return detail::CallWithArgs<R, A...>(
-          s, [&](auto&&... a) -> R { return (static_cast<T*>(self)->*f)(a...); }, std::index_sequence_for<A...>{});
-    });
+    return AddMethod<R, A...>(name, std::move(description), fn,
+                              [](R (T::*f)(A...), Object* self, const auto& args) -> R {
+                                return detail::Apply<A...>(args, [&](auto&&... a) -> R {
+                                  return (static_cast<T*>(self)->*f)(std::forward<decltype(a)>(a)...);
+                                });
+                              });
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...) const, std::string description = {}) {
     return AddMethod<R, A...>(name, std::move(description), fn,
-                              [](R (T::*f)(A...) const, Object* self, ScriptStack& s) {
-                                return detail::CallWithArgs<R, A...>(
-                                    s, [&](auto&&... a) -> R { return (static_cast<const T*>(self)->*f)(a...); },
-                                    std::index_sequence_for<A...>{});
+                              [](R (T::*f)(A...) const, Object* self, const auto& args) -> R {
+                                return detail::Apply<A...>(args, [&](auto&&... a) -> R {
+                                  return (static_cast<const T*>(self)->*f)(std::forward<decltype(a)>(a)...);
+                                });
                               });
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (*fn)(T&, A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description), fn, [](R (*f)(T&, A...), Object* self, ScriptStack& s) {
-      return detail::CallWithArgs<R, A...>(
-          s, [&](auto&&... a) -> R { return f(*static_cast<T*>(self), a...); }, std::index_sequence_for<A...>{});
-    });
+    return AddMethod<R, A...>(name, std::move(description), fn,
+                              [](R (*f)(T&, A...), Object* self, const auto& args) -> R {
+                                return detail::Apply<A...>(args, [&](auto&&... a) -> R {
+                                  return f(*static_cast<T*>(self), std::forward<decltype(a)>(a)...);
+                                });
+                              });
   }
 
   // Functions of the class table (Class.Name(...), no receiver).
@@ -201,8 +263,8 @@ class TypeBuilder {
   TypeBuilder& staticMethod(const std::string& name, R (*fn)(A...), std::string description = {}) {
     ScriptMethod& m = mInfo.Method(name, true);
     if (m.description.empty()) m.description = std::move(description);
-    m.overloads.push_back(detail::MakeOverload<R, A...>(fn, [](R (*f)(A...), Object*, ScriptStack& s) {
-      return detail::CallWithArgs<R, A...>(s, f, std::index_sequence_for<A...>{});
+    m.overloads.push_back(detail::MakeOverload<R, A...>(fn, [](R (*f)(A...), Object*, const auto& args) -> R {
+      return detail::Apply<A...>(args, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
     }));
     return *this;
   }

@@ -45,10 +45,38 @@ int FailWith(lua_State* L, const char* message) {
 // ---- members -----------------------------------------------------------
 
 // Runs the first overload whose arguments fit; args start at `first`.
+// Numbers in, a number or nothing out, one overload: read the numbers here
+// and skip the general argument stack. False when the arguments do not
+// fit; the general path then reports them.
+bool CallNumeric(lua_State* L, const ScriptOverload& o, Object* self, int first, int& results, char* error,
+                 size_t errorSize, const ScriptMethod* m, const TypeInfo* owner) {
+  if (lua_gettop(L) - first + 1 != o.arity) return false;
+  double args[8];
+  for (int i = 0; i < o.arity; ++i) {
+    const int at = first + i;
+    if (lua_type(L, at) != LUA_TNUMBER) return false;
+    args[i] = lua_tonumber(L, at);
+    if (((o.integerMask >> i) & 1) && args[i] != static_cast<double>(static_cast<long long>(args[i]))) return false;
+  }
+  try {
+    const double r = o.numeric(o, self, args);
+    results = o.returnsNumber ? 1 : 0;
+    if (results) lua_pushnumber(L, r);
+  } catch (const std::exception& e) {
+    std::snprintf(error, errorSize, "%s.%s: %s", ClassName(owner), m->name.c_str(), e.what());
+  }
+  return true;
+}
+
 int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, int first) {
   Message error;
   error[0] = 0;
   int results = 0;
+  if (m->overloads.size() == 1 && m->overloads[0].numeric &&
+      CallNumeric(L, m->overloads[0], self, first, results, error, sizeof error, m, owner)) {
+    if (error[0]) return FailWith(L, error);
+    return results;
+  }
   {
     LuaStack args(L, first);
     bool called = false;
