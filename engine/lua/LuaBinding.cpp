@@ -588,11 +588,6 @@ ScriptType LuaBinding::KindOf(lua_State* L, int index) {
   return static_cast<ScriptType>(tag - KIND_TAGS);
 }
 
-const TypeInfo* LuaBinding::ClassOfValue(lua_State* L, int index) {
-  if (KindOf(L, index) != ScriptType::Object) return nullptr;
-  return static_cast<const HostRef*>(lua_touserdata(L, index))->type;
-}
-
 void LuaPushObject(lua_State* L, Object* o) {
   if (!o) {
     lua_pushnil(L);

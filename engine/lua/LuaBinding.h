@@ -56,8 +56,6 @@ void Forget(lua_State* L);
 // The script function at i as a handle owned by the caller.
 LuaFunction FunctionArg(const ScriptStack& s, int i);
 void PushFunction(ScriptStack& s, const LuaFunction& f);
-// The host object userdata's class, or null.
-const TypeInfo* ClassOfValue(lua_State* L, int index);
 // Kind of a userdata made by the binding (Object or a value type), else Other.
 ScriptType KindOf(lua_State* L, int index);
 // Marks the metatable at `index` as the binding's, of that kind.
