@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <lua.hpp>
@@ -75,8 +76,11 @@ bool Report(const char* name, double ours, double raw, double goal) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace skiff;
+  // bench_lua [abcd]: which parts to run (default all).
+  const std::string parts = argc > 1 ? argv[1] : "abcd";
+  auto wanted = [&](char part) { return parts.find(part) != std::string::npos; };
   RegisterEngineTypes();
   BenchMath::StaticType();
   BenchProbe::StaticType();
@@ -98,8 +102,10 @@ int main() {
   RunLua(L, "function two(a, b) return a end");
 
   bool ok = true;
+  if (wanted('a')) {
   // a: host -> script
   LuaFunction two = lua.GetFunction("two");
+
   lua_getglobal(L, "two");
   const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
   const double ourCall = Median([&] {
@@ -114,6 +120,8 @@ int main() {
     }
   });
   ok &= Report("a host-to-script call, two numbers", ourCall, rawCall, 1.3);
+  two.Dispose();
+  }
 
   // b: script -> host static method
   RunLua(L, "function loop_ours(n) local add = BenchMath.Add for i = 1, n do add(i, 2) end end "
@@ -127,8 +135,9 @@ int main() {
       if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
     });
   };
-  ok &= Report("b script-to-host static method, two numbers", loop("loop_ours"), loop("loop_raw"), 1.5);
-  ok &= Report("c reading a float field of a host object", loop("read_ours"), loop("read_raw"), 2.0);
+  if (wanted('b')) ok &= Report("b script-to-host static method, two numbers", loop("loop_ours"), loop("loop_raw"), 1.5);
+  if (wanted('c')) ok &= Report("c reading a float field of a host object", loop("read_ours"), loop("read_raw"), 2.0);
+  if (!wanted('d')) return ok ? 0 : 1;
 
   // d: value types leave nothing behind
   RunLua(L, "collectgarbage('collect') before = collectgarbage('count') "
@@ -142,6 +151,5 @@ int main() {
   std::printf("d 1e6 Vector3 created and dropped: %.0f KiB before, %.0f KiB after collection (%s)\n", before, after,
               flat ? "flat: met" : "GREW: MISSED");
   ok &= flat;
-  two.Dispose();
   return ok ? 0 : 1;
 }

@@ -128,7 +128,7 @@ int GetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Ob
   Message error;
   error[0] = 0;
   {
-    LuaStack out(L, lua_gettop(L) + 1, 0);
+    LuaStack out(L, 1, 0);  // results only: pushes go on top
     if (!p->get) {
       std::snprintf(error, sizeof error, "%s.%s: write-only", ClassName(owner), p->name.c_str());
     } else {
@@ -210,10 +210,10 @@ int PropertyGetter(lua_State* L) {
 const char INDEX_FACTORY[] = R"(
 local methods, getters, fallback = ...
 return function(self, key)
-  local m = methods[key]
-  if m ~= nil then return m end
   local g = getters[key]
   if g ~= nil then return g(self) end
+  local m = methods[key]
+  if m ~= nil then return m end
   return fallback(self, key)
 end)";
 
