@@ -46,37 +46,38 @@ int FailWith(lua_State* L, const char* message) {
 
 // Runs the first overload whose arguments fit; args start at `first`.
 // Numbers in, a number or nothing out, one overload: read the numbers here
-// and skip the general argument stack. False when the arguments do not
-// fit; the general path then reports them.
-bool CallNumeric(lua_State* L, const ScriptOverload& o, Object* self, int first, int& results, char* error,
-                 size_t errorSize, const ScriptMethod* m, const TypeInfo* owner) {
-  if (lua_gettop(L) - first + 1 != o.arity) return false;
+// and skip the general argument stack. -1 when the arguments do not fit
+// (the general path then reports them), else the number of results.
+int CallNumeric(lua_State* L, const ScriptMethod* m, Object* self, int first) {
+  const ScriptOverload& o = m->overloads[0];
+  if (lua_gettop(L) - first + 1 != o.arity) return -1;
   double args[8];
   for (int i = 0; i < o.arity; ++i) {
     const int at = first + i;
-    if (lua_type(L, at) != LUA_TNUMBER) return false;
+    if (lua_type(L, at) != LUA_TNUMBER) return -1;
     args[i] = lua_tonumber(L, at);
-    if (((o.integerMask >> i) & 1) && args[i] != static_cast<double>(static_cast<long long>(args[i]))) return false;
+    if (((o.integerMask >> i) & 1) && args[i] != static_cast<double>(static_cast<long long>(args[i]))) return -1;
   }
+  static thread_local Message error;
+  bool failed = false;
+  double r = 0;
   try {
-    const double r = o.numeric(o, self, args);
-    results = o.returnsNumber ? 1 : 0;
-    if (results) lua_pushnumber(L, r);
+    r = o.numeric(o, self, args);
   } catch (const std::exception& e) {
-    std::snprintf(error, errorSize, "%s.%s: %s", ClassName(owner), m->name.c_str(), e.what());
+    std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(m->owner), m->name.c_str(), e.what());
+    failed = true;
   }
-  return true;
+  if (failed) return FailWith(L, error);
+  if (!o.returnsNumber) return 0;
+  lua_pushnumber(L, r);
+  return 1;
 }
 
 int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, int first) {
   Message error;
   error[0] = 0;
   int results = 0;
-  if (m->overloads.size() == 1 && m->overloads[0].numeric &&
-      CallNumeric(L, m->overloads[0], self, first, results, error, sizeof error, m, owner)) {
-    if (error[0]) return FailWith(L, error);
-    return results;
-  }
+
   {
     LuaStack args(L, first);
     bool called = false;
@@ -115,11 +116,19 @@ int CallMethod(lua_State* L) {
       std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s", ClassName(owner), m->name.c_str());
   }
   if (error[0]) return FailWith(L, error);
+  if (m->overloads.size() == 1 && m->overloads[0].numeric) {
+    const int results = CallNumeric(L, m, self, 2);
+    if (results >= 0) return results;
+  }
   return Dispatch(L, m, owner, self, 2);
 }
 
 int CallStatic(lua_State* L) {
   const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (m->overloads.size() == 1 && m->overloads[0].numeric) {
+    const int results = CallNumeric(L, m, nullptr, 1);
+    if (results >= 0) return results;
+  }
   return Dispatch(L, m, m->owner, nullptr, 1);
 }
 
