@@ -183,18 +183,7 @@ class TypeBuilder {
       return true;
     };
     mInfo.fields.push_back(std::move(f));
-    if constexpr (ScriptArgOf<V>::supported) {
-      ScriptProperty p = Property<V>(std::move(name), std::move(description));
-      p.get = [getter](const Object* o, ScriptStack& s) {
-        ScriptArgOf<V>::Push(s, std::invoke(getter, *static_cast<const T*>(o)));
-      };
-      p.set = [setter](Object* o, const ScriptStack& s, int i) {
-        if (!ScriptArgOf<V>::Fits(s, i)) return false;
-        std::invoke(setter, *static_cast<T*>(o), ScriptArgOf<V>::Get(s, i));
-        return true;
-      };
-      mInfo.properties.push_back(std::move(p));
-    }
+    if constexpr (ScriptArgOf<V>::supported) readWrite(std::move(name), getter, setter, std::move(description));
     return *this;
   }
 
@@ -215,16 +204,12 @@ class TypeBuilder {
   template <class G, class S>
   TypeBuilder& readWrite(std::string name, G getter, S setter, std::string description = {}) {
     using V = std::decay_t<std::invoke_result_t<G, const T&>>;
-    ScriptProperty p = Property<V>(std::move(name), std::move(description));
-    p.get = [getter](const Object* o, ScriptStack& s) {
-      ScriptArgOf<V>::Push(s, std::invoke(getter, *static_cast<const T*>(o)));
-    };
-    p.set = [setter](Object* o, const ScriptStack& s, int i) {
+    readOnly(std::move(name), getter, std::move(description));
+    mInfo.properties.back().set = [setter](Object* o, const ScriptStack& s, int i) {
       if (!ScriptArgOf<V>::Fits(s, i)) return false;
       std::invoke(setter, *static_cast<T*>(o), ScriptArgOf<V>::Get(s, i));
       return true;
     };
-    mInfo.properties.push_back(std::move(p));
     return *this;
   }
 
