@@ -1,13 +1,13 @@
 #include "apps/skiff-pack/AssetImporter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include <stb/stb_image.h>
 #include <stb/stb_vorbis.h>
 
 #include "engine/core/Files.h"
+#include "engine/core/Text.h"
 
 namespace skiff::pack {
 namespace {
@@ -15,11 +15,7 @@ using nlohmann::json;
 using files::ReadAll;
 namespace fs = std::filesystem;
 
-std::string Extension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
+std::string Extension(const std::string& path) { return text::ToLower(fs::path(path).extension().string()); }
 
 bool ParseJson(const std::string& text, json& out, std::string* why) {
   try {
@@ -120,6 +116,7 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
 
   a = ImportedAsset{};
   a.path = assetPath;
+  a.source = file;
   a.names.push_back(assetPath);
   a.record = {{"name", assetPath}};
   a.payload = std::move(*bytes);

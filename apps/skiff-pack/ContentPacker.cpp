@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Files.h"
+#include "engine/core/Text.h"
 #include "engine/lua/LuaBuiltinScripts.h"
 #include "shell/util/Util.h"
 
@@ -29,28 +30,6 @@ constexpr const char* INDEX = "index.ab";
 constexpr const char* ASSET_CONFIG = "assetconfig.ab";
 constexpr const char* LUA_CONFIG = "luaconfig.ab";
 constexpr const char* SCRIPT_PREFIXES[] = {"Lua32", "Lua64"};
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
 
 // Manifest lines split at "|" and at line feeds, so names may hold neither.
 bool IsManifestSafe(const std::string& name) { return name.find_first_of("|\r\n") == std::string::npos; }
@@ -73,11 +52,13 @@ std::string Manifest(const std::map<std::string, fs::path>& files, std::string* 
 std::string ContentPacker::Shown(const fs::path& file) const {
   std::error_code ec;
   const fs::path rel = fs::relative(file, mOptions.content, ec);
-  return (ec || rel.empty() || StartsWith(rel.string(), "..")) ? file.string() : rel.string();
+  return (ec || rel.empty() || rel.string().starts_with("..")) ? file.string() : rel.string();
 }
 
-bool ContentPacker::Fail(const fs::path& file, const std::string& why) {
-  std::fprintf(stderr, "skiff-pack: %s: %s\n", Shown(file).c_str(), why.c_str());
+bool ContentPacker::Fail(const fs::path& file, const std::string& why) { return Fail(Shown(file) + ": " + why); }
+
+bool ContentPacker::Fail(const std::string& message) {
+  std::fprintf(stderr, "skiff-pack: %s\n", message.c_str());
   ++mErrors;
   return false;
 }
@@ -94,11 +75,9 @@ int ContentPacker::Run() {
   if (mErrors) return 1;
   if (!AssignBundles() || !WriteBundles() || !WriteData() || !WriteSettings()) return 1;
   if (!mOptions.quiet) {
-    const size_t scripts = static_cast<size_t>(std::count_if(mAssets.begin(), mAssets.end(), [](const ImportedAsset& a) {
-      return StartsWith(a.path, "Lua64/");
-    }));
+    const size_t copies = std::size(SCRIPT_PREFIXES) * mScriptCount;
     std::fprintf(stderr, "skiff-pack: %zu bundles (%zu shipped, %zu in ab.zip) from %zu assets and %zu scripts into %s\n",
-                 mBundles.size() + 3, mShippedCount, mZippedCount, mAssets.size() - 2 * scripts, scripts,
+                 mBundles.size() + 3, mShippedCount, mZippedCount, mAssets.size() - copies, mScriptCount,
                  mOptions.out.string().c_str());
   }
   return 0;
@@ -136,7 +115,7 @@ std::string ContentPacker::Substituted(const std::string& text) const {
 }
 
 std::string ContentPacker::ServerFolderOf(const std::string& address, const std::string& fallback) const {
-  if (!StartsWith(address, SERVER_PLACEHOLDER)) return fallback;
+  if (!address.starts_with(SERVER_PLACEHOLDER)) return fallback;
   std::string rest = address.substr(std::strlen(SERVER_PLACEHOLDER));
   while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
@@ -167,7 +146,7 @@ bool ContentPacker::ReadSettings() {
   mConfigFolder = ServerFolderOf(node.attribute("server").as_string(), "cfg");
 
   std::string asset, data;
-  for (const std::string& line : Lines(mConfigText)) {
+  for (const std::string& line : text::SplitLines(mConfigText)) {
     const size_t hash = line.find('#');
     if (hash == std::string::npos) continue;
     const std::string key = line.substr(0, hash), value = line.substr(hash + 1);
@@ -181,16 +160,16 @@ bool ContentPacker::ReadSettings() {
 
 bool ContentPacker::ReadRules() {
   const fs::path file = mOptions.content / "rules.txt";
-  auto text = ReadAll(file);
-  if (!text) return Fail(file, std::string("cannot be read: ") + std::strerror(errno));
+  auto rules = ReadAll(file);
+  if (!rules) return Fail(file, std::string("cannot be read: ") + std::strerror(errno));
   std::string why;
-  if (!shell::PackingRules::Parse(*text, "line", mRules, &why)) return Fail(file, why.substr(std::strlen("line: ")));
-  std::vector<std::string> lines = Lines(*text);
+  if (!shell::PackingRules::Parse(*rules, Shown(file), mRules, &why)) return Fail(why);
+  std::vector<std::string> lines = text::SplitLines(*rules);
   // Scripts are looked up under Lua32/ and Lua64/: give them a bundle each
   // unless the rules place them already.
   for (const char* prefix : SCRIPT_PREFIXES) {
     const bool covered = std::any_of(mRules.begin(), mRules.end(), [&](const auto& r) {
-      return r.first == prefix || StartsWith(r.first, std::string(prefix) + "/");
+      return r.first == prefix || r.first.starts_with(std::string(prefix) + "/");
     });
     if (!covered) {
       mRules[prefix] = 1;
@@ -205,9 +184,9 @@ bool ContentPacker::ReadRules() {
 bool ContentPacker::ReadShipList() {
   const fs::path file = mOptions.content / "ship.txt";
   if (!fs::exists(file)) return true;  // everything lives on the server only
-  auto text = ReadAll(file);
-  if (!text) return Fail(file, std::string("cannot be read: ") + std::strerror(errno));
-  const std::vector<std::string> lines = Lines(*text);
+  auto list = ReadAll(file);
+  if (!list) return Fail(file, std::string("cannot be read: ") + std::strerror(errno));
+  const std::vector<std::string> lines = text::SplitLines(*list);
   bool ok = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -273,7 +252,7 @@ bool ContentPacker::ReadScripts() {
   // brings its own file of the same name.
   for (const auto& [name, text] : BuiltinScripts()) {
     if (fs::exists(mOptions.content / "lua" / name)) continue;
-    AddScript(name, text);
+    AddScript(name, text, fs::path("<built-in>") / name);
   }
   for (const fs::path& file : FilesUnder("lua")) {
     const std::string rel = fs::relative(file, mOptions.content / "lua").generic_string();
@@ -286,15 +265,17 @@ bool ContentPacker::ReadScripts() {
       ok = Fail(file, std::string("cannot be read: ") + std::strerror(errno));
       continue;
     }
-    AddScript(rel, *text);
+    AddScript(rel, *text, file);
   }
   return ok;
 }
 
-void ContentPacker::AddScript(const std::string& relative, const std::string& text) {
+void ContentPacker::AddScript(const std::string& relative, const std::string& text, const fs::path& source) {
+  ++mScriptCount;
   // Stored as "<module path>.lua.bytes", the name the script loader asks for.
   for (const char* prefix : SCRIPT_PREFIXES) {
     ImportedAsset a;
+    a.source = source;
     a.path = std::string(prefix) + "/" + relative;
     a.record = {{"name", relative + ".bytes"}, {"type", "TextAsset"}};
     a.hasPayload = true;
@@ -307,8 +288,7 @@ bool ContentPacker::AssignBundles() {
   bool ok = true;
   for (const ImportedAsset& a : mAssets) {
     const std::string bundle = shell::PackingRules::BundleName(mRules, a.path);
-    const bool script = StartsWith(a.path, "Lua32/") || StartsWith(a.path, "Lua64/");
-    const fs::path file = mOptions.content / (script ? "lua/" + a.path.substr(6) : "assets/" + a.path);
+    const fs::path& file = a.source;
     if (bundle.empty()) {
       ok = Fail(file, "no line of rules.txt packs " + a.path + " (add its top folder, e.g. \"" +
                           a.path.substr(0, a.path.find('/')) + "|1\")");
@@ -327,7 +307,7 @@ bool ContentPacker::AssignBundles() {
       for (const std::string& ref : a->references) {
         auto it = mBundleOfName.find(ref);
         if (it == mBundleOfName.end()) {
-          ok = Fail(mOptions.content / "assets" / a->path, "refers to " + ref + ", which is no asset of this content");
+          ok = Fail(a->source, "refers to " + ref + ", which is no asset of this content");
           continue;
         }
         if (it->second != name) b.dependencies.insert(it->second);
@@ -349,7 +329,7 @@ bool ContentPacker::WriteBundles() {
   std::string luaConfig;
   for (const auto& [name, b] : mBundles) {
     manifest["bundles"].push_back({{"name", name}, {"dependencies", b.dependencies}});
-    if (StartsWith(name, "lua32") || StartsWith(name, "lua64")) luaConfig += (luaConfig.empty() ? "" : "\n") + name;
+    if (name.starts_with("lua32") || name.starts_with("lua64")) luaConfig += (luaConfig.empty() ? "" : "\n") + name;
   }
   writers.emplace_back(INDEX).AddAsset({{"name", "AssetBundleManifest"}, {"type", "AssetBundleManifest"}},
                                        "AssetBundleManifest.json", manifest.dump(1));
@@ -426,11 +406,11 @@ bool ContentPacker::WriteData() {
       continue;
     }
     std::vector<std::string> names;
-    if (StartsWith(rel, "database") && file.extension() == ".lua") {
+    if (rel.starts_with("database") && file.extension() == ".lua") {
       // Data scripts are read from the cache as lua32_database_item.lua.bytes.
       std::string flat = rel.substr(0, rel.size() - 4);
       std::replace(flat.begin(), flat.end(), '/', '_');
-      for (const char* prefix : SCRIPT_PREFIXES) names.push_back(Lower(std::string(prefix) + "_" + flat + ".lua.bytes"));
+      for (const char* prefix : SCRIPT_PREFIXES) names.push_back(text::ToLower(std::string(prefix) + "_" + flat + ".lua.bytes"));
     } else {
       names.push_back(rel);
     }

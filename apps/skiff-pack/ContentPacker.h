@@ -35,7 +35,9 @@ class ContentPacker {
     std::set<std::string> dependencies;
   };
 
+  // "skiff-pack: <file>: <why>" (or the message as it is); counts an error.
   bool Fail(const std::filesystem::path& file, const std::string& why);
+  bool Fail(const std::string& message);
   std::string Shown(const std::filesystem::path& file) const;
   bool CheckOutput();
   bool ReadSettings();
@@ -43,7 +45,7 @@ class ContentPacker {
   bool ReadShipList();
   bool ImportAssets();
   bool ReadScripts();
-  void AddScript(const std::string& relative, const std::string& text);
+  void AddScript(const std::string& relative, const std::string& text, const std::filesystem::path& source);
   bool AssignBundles();
   bool WriteBundles();
   bool WriteData();
@@ -69,6 +71,7 @@ class ContentPacker {
   std::vector<ImportedAsset> mAssets;  // content assets, then the scripts of both widths
   std::map<std::string, Bundle> mBundles;
   std::map<std::string, std::string> mBundleOfName;  // asset or sub-asset name -> bundle
+  size_t mScriptCount = 0;
   size_t mShippedCount = 0;
   size_t mZippedCount = 0;
 };

@@ -1,11 +1,11 @@
 #include "engine/assets/ArchiveWriter.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include <sys/stat.h>
 #include <zip.h>
+
+#include "engine/core/Text.h"
 
 namespace skiff {
 namespace {
@@ -16,8 +16,7 @@ constexpr zip_uint32_t FILE_MODE = (S_IFREG | 0644u) << 16;
 }  // namespace
 
 bool ArchiveWriter::IsCompressedMedia(const std::string& fileName) {
-  std::string ext = std::filesystem::path(fileName).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = text::ToLower(std::filesystem::path(fileName).extension().string());
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".ogg" || ext == ".mp3";
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <cctype>
 #include <string_view>
 #include <unordered_set>
 
@@ -19,6 +18,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/FieldValue.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Text.h"
 
 namespace skiff {
 using nlohmann::json;
@@ -267,14 +267,6 @@ int AssetBundle::FindRecord(const std::string& name) const {
   return it == mByName.end() ? -1 : it->second;
 }
 
-namespace {
-std::string Lowered(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-}  // namespace
-
 void AssetBundle::IndexNames() {
   mByName.clear();
   mByShortName.clear();
@@ -284,7 +276,7 @@ void AssetBundle::IndexNames() {
     mByName.emplace(n, index);
     // "bg" and "bg.png" both name the record "ui/main/bg.png".
     const size_t slash = n.rfind('/');
-    const std::string file = Lowered(slash == std::string::npos ? n : n.substr(slash + 1));
+    const std::string file = text::ToLower(slash == std::string::npos ? n : n.substr(slash + 1));
     mByShortName[file].push_back(index);
     const size_t dot = file.rfind('.');
     if (dot != std::string::npos && dot > 0) mByShortName[file.substr(0, dot)].push_back(index);
@@ -300,7 +292,7 @@ int AssetBundle::FindRecord(const std::string& name, const TypeInfo* type) const
     if (!type || !r.typeInfo) return true;
     return r.typeInfo->IsA(type) || (!r.subs.empty() && type->name == "Sprite");
   };
-  auto it = mByShortName.find(Lowered(name));
+  auto it = mByShortName.find(text::ToLower(name));
   if (it == mByShortName.end()) return -1;
   int fallback = -1;
   for (int pass = 0; pass < 2; ++pass)

@@ -24,6 +24,9 @@ struct ScriptArgSupported {
 };
 
 namespace detail {
+template <class R, class... A>
+ScriptSignature Signature();
+
 template <class T>
 constexpr ScriptType ValueKindOf() {
   if constexpr (std::is_same_v<T, Vector2>) return ScriptType::Vector2;
@@ -219,21 +222,22 @@ struct ScriptArg<std::function<R(A...)>> : ScriptArgSupported {
     };
   }
   static void Push(ScriptStack& s, const std::function<R(A...)>&) { s.PushNil(); }
-  static std::string Name() {
-    std::string out = "fun(";
-    int k = 0;
-    [[maybe_unused]] auto add = [&](const std::string& type) {
-      out += (k ? ", a" : "a") + std::to_string(k + 1) + ": " + type;
-      ++k;
-    };
-    (add(ScriptArg<std::decay_t<A>>::Name()), ...);
-    out += ")";
-    if constexpr (!std::is_void_v<R>) out += ": " + ScriptArg<std::decay_t<R>>::Name();
-    return out;
-  }
+  static std::string Name() { return "fun" + detail::Signature<R, A...>().Text(); }
 };
 
 template <class T>
 using ScriptArgOf = ScriptArg<std::remove_cvref_t<T>>;
+
+namespace detail {
+// The parameters a1, a2, ... and the result of a member taking A... and
+// returning R.
+template <class R, class... A>
+ScriptSignature Signature() {
+  ScriptSignature out;
+  (out.params.emplace_back("a" + std::to_string(out.params.size() + 1), ScriptArgOf<A>::Name()), ...);
+  if constexpr (!std::is_void_v<R>) out.result = ScriptArgOf<R>::Name();
+  return out;
+}
+}  // namespace detail
 
 }  // namespace skiff

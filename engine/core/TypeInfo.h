@@ -20,6 +20,15 @@ class Object;
 class Component;
 class ScriptStack;
 
+// A member's parameters (name, type) and result type ("" for none), as the
+// definitions file shows them.
+struct ScriptSignature {
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string result;
+  std::string Arguments() const;  // "(a1: number, a2: string)"
+  std::string Text() const;       // with ": <result>" when there is one
+};
+
 // One way to call a script member: fits() says whether the arguments match,
 // call() runs it and returns how many results it pushed. Plain function
 // pointers, with the callee stored inline, keep script calls cheap.
@@ -28,9 +37,8 @@ struct ScriptOverload {
   bool (*fits)(const ScriptStack&) = nullptr;
   int (*invoke)(const ScriptOverload& self, Object* target, ScriptStack&) = nullptr;
   alignas(16) unsigned char callee[16] = {};  // the function or member pointer invoke calls
-  // "(a1: number): Vector3", for the definitions file; asked late, since a
-  // type may name itself while it is being declared.
-  std::string (*signature)() = nullptr;
+  // Asked late, since a type may name itself while it is being declared.
+  ScriptSignature (*signature)() = nullptr;
   // Signatures of numbers only (arithmetic or enum parameters, a number or
   // nothing as result) may also be called with the numbers read already:
   // bit i of integerMask marks an integral parameter.
@@ -90,6 +98,8 @@ class TypeInfo {
   bool IsA(const TypeInfo* other) const;
   // Searches this type, then its bases.
   const FieldInfo* FindField(std::string_view field) const;
+  // This type and its bases, the root base first.
+  std::vector<const TypeInfo*> Chain() const;
   // Own fields of the whole chain, base first.
   std::vector<const FieldInfo*> AllFields() const;
   ScriptMethod& Method(const std::string& name, bool isStatic);

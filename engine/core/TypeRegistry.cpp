@@ -17,14 +17,27 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
   return nullptr;
 }
 
-std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+std::vector<const TypeInfo*> TypeInfo::Chain() const {
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
   std::vector<const FieldInfo*> out;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& f : (*it)->fields) out.push_back(&f);
+  for (const TypeInfo* t : Chain())
+    for (const auto& f : t->fields) out.push_back(&f);
   return out;
 }
+
+std::string ScriptSignature::Arguments() const {
+  std::string out = "(";
+  for (size_t i = 0; i < params.size(); ++i) out += (i ? ", " : "") + params[i].first + ": " + params[i].second;
+  return out + ")";
+}
+
+std::string ScriptSignature::Text() const { return result.empty() ? Arguments() : Arguments() + ": " + result; }
 
 ScriptMethod& TypeInfo::Method(const std::string& methodName, bool isStatic) {
   for (ScriptMethod& m : methods)

@@ -68,20 +68,6 @@ bool ArgsFit(const ScriptStack& s, std::index_sequence<I...>) {
 }
 
 template <class R, class... A>
-std::string Signature() {
-  std::string out = "(";
-  int k = 0;
-  [[maybe_unused]] auto add = [&](const std::string& type) {
-    out += (k ? ", a" : "a") + std::to_string(k + 1) + ": " + type;
-    ++k;
-  };
-  (add(ScriptArgOf<A>::Name()), ...);
-  out += ")";
-  if constexpr (!std::is_void_v<R>) out += ": " + ScriptArgOf<R>::Name();
-  return out;
-}
-
-template <class R, class... A>
 constexpr bool AllSupported() {
   return (std::is_void_v<R> || ScriptArgOf<R>::supported) && (ScriptArgOf<A>::supported && ...);
 }

@@ -35,8 +35,6 @@ Object* Resolve(const HostRef* r) { return r->slot ? Object::Resolve(r->slot, r-
 
 const char* ClassName(const TypeInfo* t) { return t ? t->name.c_str() : "Object"; }
 
-void SetKind(lua_State* L, int metatable, ScriptType kind) { LuaBinding::SetKind(L, metatable, kind); }
-
 int FailWith(lua_State* L, const char* message) {
   lua_pushstring(L, message);
   return lua_error(L);
@@ -377,9 +375,7 @@ void BindClassTable(lua_State* L, const TypeInfo* t) {
   lua_setfield(L, table, "__skifftype");
   lua_newtable(L);  // statics: bases first, so a subclass's own win
   const int statics = lua_gettop(L);
-  std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* b = t; b; b = b->base) chain.insert(chain.begin(), b);
-  for (const TypeInfo* b : chain) AddMembers(L, statics, b, true);
+  for (const TypeInfo* b : t->Chain()) AddMembers(L, statics, b, true);
   // Static functions live in the table itself (fast calls); properties stay
   // behind the metatable.
   lua_pushnil(L);
@@ -408,12 +404,10 @@ void BindClassTable(lua_State* L, const TypeInfo* t) {
 void BindObjectClass(lua_State* L, const TypeInfo* t) {
   lua_newtable(L);
   const int mt = lua_gettop(L);
-  SetKind(L, mt, ScriptType::Object);
+  LuaBinding::SetKind(L, mt, ScriptType::Object);
   lua_newtable(L);
   const int members = lua_gettop(L);
-  std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* b = t; b; b = b->base) chain.insert(chain.begin(), b);
-  for (const TypeInfo* b : chain) AddMembers(L, members, b, false);
+  for (const TypeInfo* b : t->Chain()) AddMembers(L, members, b, false);
   // Split for the index function: methods as they are, properties as getters.
   lua_newtable(L);
   const int methods = lua_gettop(L);
@@ -483,7 +477,7 @@ void PushHostRef(lua_State* L, Object* o, const TypeInfo* type) {
   *r = HostRef{o ? o->slot() : 0, o ? o->generation() : 0, o ? o->GetInstanceID() : 0, type};
   if (!PushClassMetatable(L, type)) {
     lua_newtable(L);  // an unbound type: an opaque handle that still compares
-    SetKind(L, lua_gettop(L), ScriptType::Object);
+    LuaBinding::SetKind(L, lua_gettop(L), ScriptType::Object);
     lua_pushlightuserdata(L, &EQ_KEY);
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setfield(L, -2, "__eq");

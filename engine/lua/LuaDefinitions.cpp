@@ -1,46 +1,11 @@
 #include "engine/lua/LuaDefinitions.h"
 
 #include <sstream>
-#include <string_view>
-#include <vector>
 
 #include "engine/core/TypeRegistry.h"
 
 namespace skiff {
 namespace {
-
-struct Param {
-  std::string name, type;
-};
-
-// "(a1: number, a2: string): Vector3" -> parameters and the result type.
-void ParseSignature(std::string_view sig, std::vector<Param>& params, std::string& result) {
-  int depth = 0;
-  size_t close = std::string_view::npos;
-  for (size_t i = 0; i < sig.size(); ++i) {
-    if (sig[i] == '(') ++depth;
-    if (sig[i] == ')' && --depth == 0) {
-      close = i;
-      break;
-    }
-  }
-  if (close == std::string_view::npos) return;
-  const std::string_view inside = sig.substr(1, close - 1);
-  result = close + 3 <= sig.size() ? std::string(sig.substr(close + 3)) : "";
-  size_t start = 0;
-  depth = 0;
-  for (size_t i = 0; i <= inside.size(); ++i) {
-    if (i < inside.size() && (inside[i] == '(' )) ++depth;
-    if (i < inside.size() && (inside[i] == ')')) --depth;
-    if (i < inside.size() && !(inside[i] == ',' && depth == 0)) continue;
-    std::string_view part = inside.substr(start, i - start);
-    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-    const size_t colon = part.find(": ");
-    if (colon != std::string_view::npos)
-      params.push_back({std::string(part.substr(0, colon)), std::string(part.substr(colon + 2))});
-    start = i + 1;
-  }
-}
 
 std::string Lines(const std::string& text) {
   std::string out;
@@ -51,15 +16,14 @@ std::string Lines(const std::string& text) {
 
 void WriteMethod(std::ostringstream& out, const TypeInfo& t, const ScriptMethod& m) {
   if (!m.description.empty()) out << Lines(m.description);
-  std::vector<Param> first;
-  std::string result;
-  if (!m.overloads.empty() && m.overloads[0].signature) ParseSignature(m.overloads[0].signature(), first, result);
-  for (const Param& p : first) out << "---@param " << p.name << " " << p.type << "\n";
-  if (!result.empty()) out << "---@return " << result << "\n";
+  const ScriptSignature first = m.overloads.empty() || !m.overloads[0].signature ? ScriptSignature{}
+                                                                                   : m.overloads[0].signature();
+  for (const auto& [name, type] : first.params) out << "---@param " << name << " " << type << "\n";
+  if (!first.result.empty()) out << "---@return " << first.result << "\n";
   for (size_t i = 1; i < m.overloads.size(); ++i)
-    if (m.overloads[i].signature) out << "---@overload fun" << m.overloads[i].signature() << "\n";
+    if (m.overloads[i].signature) out << "---@overload fun" << m.overloads[i].signature().Text() << "\n";
   out << "function " << t.name << (m.isStatic ? "." : ":") << m.name << "(";
-  for (size_t i = 0; i < first.size(); ++i) out << (i ? ", " : "") << first[i].name;
+  for (size_t i = 0; i < first.params.size(); ++i) out << (i ? ", " : "") << first.params[i].first;
   out << ") end\n\n";
 }
 

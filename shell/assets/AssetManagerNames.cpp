@@ -1,8 +1,6 @@
 // Path → bundle name through the packing rules of assetconfig.ab.
-#include <algorithm>
-#include <cctype>
-
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Text.h"
 #include "shell/assets/AssetManager.h"
 #include "shell/assets/PackingRules.h"
 #include "shell/util/Util.h"
@@ -10,9 +8,7 @@
 namespace skiff::shell {
 
 std::string AssetManager::GetAssetBundleName(const std::string& path) {
-  std::string lower = path;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = text::ToLower(path);
   if (auto it = mAssetIndex.find(lower); it != mAssetIndex.end()) return it->second;
   std::string name = PackingRules::BundleName(mAssetConfig, path);
   if (name.empty()) {

@@ -1,28 +1,13 @@
 #include "shell/assets/PackingRules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <vector>
 
+#include "engine/core/Text.h"
+
 namespace skiff::shell {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, start)) {
-    parts.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(s.substr(start));
-  return parts;
-}
 
 std::string Underscored(std::string s) {
   std::replace(s.begin(), s.end(), '/', '_');
@@ -41,8 +26,7 @@ int RuleOf(const PackingRules::Table& rules, const std::string& key) {
 }  // namespace
 
 bool PackingRules::Parse(const std::string& text, const std::string& source, Table& out, std::string* why) {
-  std::vector<std::string> lines = Split(text, '\n');
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const std::vector<std::string> lines = text::SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const std::string where = source + ": line " + std::to_string(i + 1);
@@ -52,8 +36,7 @@ bool PackingRules::Parse(const std::string& text, const std::string& source, Tab
       return false;
     }
     const std::string key = line.substr(0, bar);
-    std::string number = line.substr(bar + 1);
-    if (!number.empty() && number.back() == '\r') number.pop_back();
+    const std::string number = line.substr(bar + 1);
     int32_t rule = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), rule);
     if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
@@ -69,7 +52,7 @@ bool PackingRules::Parse(const std::string& text, const std::string& source, Tab
 }
 
 std::string PackingRules::BundleName(const Table& rules, const std::string& path) {
-  const std::vector<std::string> parts = Split(path, '/');
+  const std::vector<std::string> parts = text::Split(path, '/');
   std::string built;
   int rule = 0;
   if (parts.size() > 2) {
@@ -95,7 +78,7 @@ std::string PackingRules::BundleName(const Table& rules, const std::string& path
       return {};
     }
   }
-  return Lower(built) + ".ab";
+  return text::ToLower(built) + ".ab";
 }
 
 }  // namespace skiff::shell

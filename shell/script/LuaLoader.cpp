@@ -1,10 +1,10 @@
 #include "shell/script/LuaLoader.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
+#include "engine/core/Text.h"
 #include "shell/assets/AssetManager.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
@@ -12,18 +12,10 @@
 
 namespace skiff::shell {
 namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 // "game/hero.lua" -> "game/hero": the script's own extension is replaced.
 std::string WithoutLuaExtension(const std::string& fileName) {
   const std::string ext = ".lua";
-  if (fileName.size() > ext.size() && fileName.compare(fileName.size() - ext.size(), ext.size(), ext) == 0)
-    return fileName.substr(0, fileName.size() - ext.size());
+  if (fileName.size() > ext.size() && fileName.ends_with(ext)) return fileName.substr(0, fileName.size() - ext.size());
   return fileName;
 }
 }  // namespace
@@ -40,21 +32,16 @@ bool LuaLoader::InitBundles() {
   }
   AssetBundle* config = mAsset->LoadAssetBundle("luaconfig.ab");
   auto* asset = config ? config->LoadAsset<TextAsset>("LuaConfig") : nullptr;
-  const std::string text = asset ? asset->text() : std::string();
+  const std::string listing = asset ? asset->text() : std::string();
   const bool found = asset != nullptr;
   mAsset->UnloadAssetBundle("luaconfig.ab");
   if (!found) {
     Util::LogError("LuaLoader: luaconfig.ab with the text asset LuaConfig is missing");
     return false;
   }
-  const std::string wanted = Lower(mPrefix);
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty() || !StartsWith(line, wanted)) continue;
+  const std::string wanted = text::ToLower(mPrefix);
+  for (const std::string& line : text::SplitLines(listing)) {
+    if (!line.starts_with(wanted)) continue;
     if (AssetBundle* bundle = mAsset->LoadAssetBundle(line)) AddSearchBundle(line, bundle);
   }
   return true;
@@ -62,14 +49,14 @@ bool LuaLoader::InitBundles() {
 
 std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) {
   const std::string path = mPrefix + "/" + fileName;
-  if (StartsWith(fileName, "database")) {
+  if (fileName.starts_with("database")) {
     // Data scripts arrive as update data files: lua64_database_item.lua.bytes.
     std::string flat = WithoutLuaExtension(path);
     std::replace(flat.begin(), flat.end(), '/', '_');
-    return files::ReadAll(AppConst::CachePath() + Lower(flat + EXT));
+    return files::ReadAll(AppConst::CachePath() + text::ToLower(flat + EXT));
   }
   if (!mAsset) return std::nullopt;
-  const std::string abname = Lower(mAsset->GetAssetBundleName(path));
+  const std::string abname = text::ToLower(mAsset->GetAssetBundleName(path));
   AssetBundle* bundle = abname.empty() ? nullptr : GetSearchBundle(abname);
   if (!bundle) return std::nullopt;
   auto* asset = bundle->LoadAsset<TextAsset>(WithoutLuaExtension(fileName) + EXT);

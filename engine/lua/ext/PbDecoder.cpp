@@ -64,12 +64,9 @@ const uint8_t* PbDecoder::Message(const PbType* t, const uint8_t* p, const uint8
   bool closed = group == 0;
   while (p < end) {
     const uint8_t* at = p;
-    uint64_t key;
-    if (!(p = ReadVarint(p, end, key))) return Fail(at, "invalid varint at offset %zu", Offset(at));
-    uint64_t number = key >> 3;
-    uint32_t wire = uint32_t(key & 7);
-    if (number == 0 || number > MAX_FIELD_NUMBER)
-      return Fail(at, "invalid field number %" PRIu64 " at offset %zu", number, Offset(at));
+    uint64_t key, number;
+    uint32_t wire;
+    if (!(p = ReadKey(p, end, key, number, wire))) return nullptr;
     if (wire > WIRE_I32) return Fail(at, "invalid wire type %u at offset %zu", wire, Offset(at));
     if (wire == WIRE_EGROUP) {
       if (number != group)
@@ -96,6 +93,17 @@ const uint8_t* PbDecoder::Message(const PbType* t, const uint8_t* p, const uint8
   return p;
 }
 
+const uint8_t* PbDecoder::ReadKey(const uint8_t* p, const uint8_t* end, uint64_t& key, uint64_t& number,
+                                  uint32_t& wire) {
+  const uint8_t* at = p;
+  if (!(p = ReadVarint(p, end, key))) return Fail(at, "invalid varint at offset %zu", Offset(at));
+  number = key >> 3;
+  wire = uint32_t(key & 7);
+  if (number == 0 || number > MAX_FIELD_NUMBER)
+    return Fail(at, "invalid field number %" PRIu64 " at offset %zu", number, Offset(at));
+  return p;
+}
+
 const uint8_t* PbDecoder::Skip(uint32_t number, uint32_t wire, const uint8_t* p, const uint8_t* end, int depth) {
   switch (wire) {
     case WIRE_VARINT: {
@@ -117,12 +125,9 @@ const uint8_t* PbDecoder::Skip(uint32_t number, uint32_t wire, const uint8_t* p,
       if (depth >= MAX_DEPTH) return Fail(p, "groups nested too deep at offset %zu", Offset(p));
       while (p < end) {
         const uint8_t* at = p;
-        uint64_t key;
-        if (!(p = ReadVarint(p, end, key))) return Fail(at, "invalid varint at offset %zu", Offset(at));
-        uint64_t n = key >> 3;
-        uint32_t w = uint32_t(key & 7);
-        if (n == 0 || n > MAX_FIELD_NUMBER)
-          return Fail(at, "invalid field number %" PRIu64 " at offset %zu", n, Offset(at));
+        uint64_t key, n;
+        uint32_t w;
+        if (!(p = ReadKey(p, end, key, n, w))) return nullptr;
         if (w == WIRE_EGROUP) {
           if (n == number) return p;
           return Fail(at, "unexpected end of group (field %" PRIu64 ") at offset %zu", n, Offset(at));

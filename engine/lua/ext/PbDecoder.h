@@ -36,6 +36,8 @@ class PbDecoder {
   const uint8_t* Value(const PbField& f, const uint8_t* p, const uint8_t* end);
   const uint8_t* Packed(const PbField& f, const uint8_t* p, const uint8_t* end, int array);
   const uint8_t* MapEntry(const PbField& f, const uint8_t* p, const uint8_t* end, int map);
+  // A field key: its number (checked) and wire type.
+  const uint8_t* ReadKey(const uint8_t* p, const uint8_t* end, uint64_t& key, uint64_t& number, uint32_t& wire);
   const uint8_t* Skip(uint32_t number, uint32_t wire, const uint8_t* p, const uint8_t* end, int depth);
   const uint8_t* Length(const uint8_t* p, const uint8_t* end, const uint8_t*& bodyEnd);
   bool Finish(const PbType* t, int table, const uint64_t* seen);

@@ -310,7 +310,7 @@ TEST(ScriptMembersTest, TypesNameThemselvesAndChainToObject) {
   const TypeInfo* shape = Shape::StaticType();
   EXPECT_EQ(FindProperty(shape, "next")->typeName(), "Shape");
   std::set<std::string> signatures;
-  for (const ScriptOverload& o : FindMethod(shape, "Put", false)->overloads) signatures.insert(o.signature());
+  for (const ScriptOverload& o : FindMethod(shape, "Put", false)->overloads) signatures.insert(o.signature().Text());
   EXPECT_TRUE(signatures.count("(a1: Shape)")) << *signatures.begin();
   EXPECT_TRUE(signatures.count("(a1: integer, a2: integer)"));
   EXPECT_EQ(Square::StaticType()->base, shape);
@@ -374,16 +374,6 @@ TEST_F(ScriptMembersSceneTest, SceneMembersFindCreateAndCopyComponents) {
   EXPECT_EQ(corners.array.size(), 4u);
 }
 
-// "(a1: fun(a1: integer), a2: string)" of "(...): result".
-std::string ArgumentList(const std::string& signature) {
-  int depth = 0;
-  for (size_t i = 0; i < signature.size(); ++i) {
-    if (signature[i] == '(') ++depth;
-    if (signature[i] == ')' && --depth == 0) return signature.substr(0, i + 1);
-  }
-  return signature;
-}
-
 // Every declared member is described (the editor annotations come from the
 // descriptions) and no two overloads of a method take the same arguments.
 TEST(ScriptMembersTest, EveryRegisteredTypeDescribesItsMembers) {
@@ -406,7 +396,7 @@ TEST(ScriptMembersTest, EveryRegisteredTypeDescribesItsMembers) {
       EXPECT_FALSE(m.description.empty()) << m.name;
       std::set<std::string> signatures;
       for (const ScriptOverload& o : m.overloads) {
-        const std::string args = ArgumentList(o.signature());
+        const std::string args = o.signature().Arguments();
         EXPECT_TRUE(signatures.insert(args).second) << m.name << args;
       }
     }
