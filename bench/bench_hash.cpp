@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   // two levels up.
   const fs::path cache = fs::absolute(argv[1]);
   const fs::path persistent = cache.parent_path().parent_path();
-  skiff::Console::Subscribe([](skiff::LogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  skiff::Console::Subscribe(
+      [](skiff::LogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 
   skiff::shell::RegisterShell();
   skiff::shell::AppConst::AppVersion = cache.filename().string();

@@ -103,31 +103,32 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   if (wanted('a')) {
-  // a: host -> script
-  LuaFunction two = lua.GetFunction("two");
+    // a: host -> script
+    LuaFunction two = lua.GetFunction("two");
 
-  lua_getglobal(L, "two");
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  const double ourCall = Median([&] {
-    for (int i = 0; i < N; ++i) two.Call(1.0 * i, 2.0);
-  });
-  const double rawCall = Median([&] {
-    for (int i = 0; i < N; ++i) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-      lua_pushnumber(L, 1.0 * i);
-      lua_pushnumber(L, 2.0);
-      if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-    }
-  });
-  ok &= Report("a host-to-script call, two numbers", ourCall, rawCall, 1.3);
-  two.Dispose();
+    lua_getglobal(L, "two");
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const double ourCall = Median([&] {
+      for (int i = 0; i < N; ++i) two.Call(1.0 * i, 2.0);
+    });
+    const double rawCall = Median([&] {
+      for (int i = 0; i < N; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushnumber(L, 1.0 * i);
+        lua_pushnumber(L, 2.0);
+        if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+      }
+    });
+    ok &= Report("a host-to-script call, two numbers", ourCall, rawCall, 1.3);
+    two.Dispose();
   }
 
   // b: script -> host static method
-  RunLua(L, "function loop_ours(n) local add = BenchMath.Add for i = 1, n do add(i, 2) end end "
-            "function loop_raw(n) local add = raw_add for i = 1, n do add(i, 2) end end "
-            "function read_ours(n) local p, v = probe for i = 1, n do v = p.speed end end "
-            "function read_raw(n) local f, p, v = raw_speed, probe for i = 1, n do v = f(p) end end");
+  RunLua(L,
+         "function loop_ours(n) local add = BenchMath.Add for i = 1, n do add(i, 2) end end "
+         "function loop_raw(n) local add = raw_add for i = 1, n do add(i, 2) end end "
+         "function read_ours(n) local p, v = probe for i = 1, n do v = p.speed end end "
+         "function read_raw(n) local f, p, v = raw_speed, probe for i = 1, n do v = f(p) end end");
   auto loop = [&](const char* fn) {
     return Median([&] {
       lua_getglobal(L, fn);
@@ -135,14 +136,16 @@ int main(int argc, char** argv) {
       if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
     });
   };
-  if (wanted('b')) ok &= Report("b script-to-host static method, two numbers", loop("loop_ours"), loop("loop_raw"), 1.5);
+  if (wanted('b'))
+    ok &= Report("b script-to-host static method, two numbers", loop("loop_ours"), loop("loop_raw"), 1.5);
   if (wanted('c')) ok &= Report("c reading a float field of a host object", loop("read_ours"), loop("read_raw"), 2.0);
   if (!wanted('d')) return ok ? 0 : 1;
 
   // d: value types leave nothing behind
-  RunLua(L, "collectgarbage('collect') before = collectgarbage('count') "
-            "for i = 1, 1000000 do local v = Vector3(i, 2, 3) + Vector3.one end "
-            "collectgarbage('collect') after = collectgarbage('count')");
+  RunLua(L,
+         "collectgarbage('collect') before = collectgarbage('count') "
+         "for i = 1, 1000000 do local v = Vector3(i, 2, 3) + Vector3.one end "
+         "collectgarbage('collect') after = collectgarbage('count')");
   lua_getglobal(L, "before");
   lua_getglobal(L, "after");
   const double before = lua_tonumber(L, -2), after = lua_tonumber(L, -1);

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    skiff::shell::Zip::UnZipDirectory(std::string_view(*bytes), argv[2], [](float) {}, 2048);
+    skiff::shell::Zip::UnZipDirectory(
+        std::string_view(*bytes), argv[2], [](float) {}, 2048);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_unzip: %s\n", e.what());
     return 1;

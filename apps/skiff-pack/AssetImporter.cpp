@@ -11,8 +11,8 @@
 
 namespace skiff::pack {
 namespace {
-using nlohmann::json;
 using files::ReadAll;
+using nlohmann::json;
 namespace fs = std::filesystem;
 
 std::string Extension(const std::string& path) { return text::ToLower(fs::path(path).extension().string()); }

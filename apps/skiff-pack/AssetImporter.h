@@ -11,9 +11,9 @@
 namespace skiff::pack {
 
 struct ImportedAsset {
-  std::string path;            // asset path, e.g. "ui/main/bg.png"
+  std::string path;              // asset path, e.g. "ui/main/bg.png"
   std::filesystem::path source;  // the content file, for messages
-  nlohmann::json record;       // bundle.json record, without "entry"
+  nlohmann::json record;         // bundle.json record, without "entry"
   bool hasPayload = false;
   std::string payload;
   std::vector<std::string> references;  // asset names this asset points at

@@ -20,10 +20,10 @@
 namespace skiff::pack {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::json;
 using files::ReadAll;
 using files::ResolveInside;
 using files::WriteAtomic;
+using nlohmann::json;
 
 // Bundles the packer makes itself; content rules may not produce them.
 constexpr const char* INDEX = "index.ab";
@@ -76,7 +76,8 @@ int ContentPacker::Run() {
   if (!AssignBundles() || !WriteBundles() || !WriteData() || !WriteSettings()) return 1;
   if (!mOptions.quiet) {
     const size_t copies = std::size(SCRIPT_PREFIXES) * mScriptCount;
-    std::fprintf(stderr, "skiff-pack: %zu bundles (%zu shipped, %zu in ab.zip) from %zu assets and %zu scripts into %s\n",
+    std::fprintf(stderr,
+                 "skiff-pack: %zu bundles (%zu shipped, %zu in ab.zip) from %zu assets and %zu scripts into %s\n",
                  mBundles.size() + 3, mShippedCount, mZippedCount, mAssets.size() - copies, mScriptCount,
                  mOptions.out.string().c_str());
   }
@@ -194,8 +195,8 @@ bool ContentPacker::ReadShipList() {
     const size_t bar = line.find('|');
     const std::string where = bar == std::string::npos ? "" : line.substr(bar + 1);
     if (bar == 0 || (where != "app" && where != "zip"))
-      ok = Fail(file, "line " + std::to_string(i + 1) + ": expected \"<bundle name or pattern>|app\" or \"...|zip\": " +
-                          line);
+      ok = Fail(file, "line " + std::to_string(i + 1) +
+                          ": expected \"<bundle name or pattern>|app\" or \"...|zip\": " + line);
     else
       mShipList.emplace_back(line.substr(0, bar), where);
   }
@@ -239,7 +240,8 @@ bool ContentPacker::ImportAssets() {
       Fail(file, why);
       continue;
     }
-    for (const std::string& w : warnings) std::fprintf(stderr, "skiff-pack: warning: %s: %s\n", Shown(file).c_str(), w.c_str());
+    for (const std::string& w : warnings)
+      std::fprintf(stderr, "skiff-pack: warning: %s: %s\n", Shown(file).c_str(), w.c_str());
     mAssets.push_back(std::move(asset));
   }
   bar.Finish();
@@ -333,8 +335,8 @@ bool ContentPacker::WriteBundles() {
   }
   writers.emplace_back(INDEX).AddAsset({{"name", "AssetBundleManifest"}, {"type", "AssetBundleManifest"}},
                                        "AssetBundleManifest.json", manifest.dump(1));
-  writers.emplace_back(ASSET_CONFIG).AddAsset({{"name", "AssetConfig"}, {"type", "TextAsset"}}, "AssetConfig.txt",
-                                              mRulesText);
+  writers.emplace_back(ASSET_CONFIG)
+      .AddAsset({{"name", "AssetConfig"}, {"type", "TextAsset"}}, "AssetConfig.txt", mRulesText);
   writers.emplace_back(LUA_CONFIG).AddAsset({{"name", "LuaConfig"}, {"type", "TextAsset"}}, "LuaConfig.txt", luaConfig);
   for (const auto& [name, b] : mBundles) {
     BundleWriter& w = writers.emplace_back(name);
@@ -410,7 +412,8 @@ bool ContentPacker::WriteData() {
       // Data scripts are read from the cache as lua32_database_item.lua.bytes.
       std::string flat = rel.substr(0, rel.size() - 4);
       std::replace(flat.begin(), flat.end(), '/', '_');
-      for (const char* prefix : SCRIPT_PREFIXES) names.push_back(text::ToLower(std::string(prefix) + "_" + flat + ".lua.bytes"));
+      for (const char* prefix : SCRIPT_PREFIXES)
+        names.push_back(text::ToLower(std::string(prefix) + "_" + flat + ".lua.bytes"));
     } else {
       names.push_back(rel);
     }

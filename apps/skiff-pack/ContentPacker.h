@@ -16,7 +16,7 @@ namespace skiff::pack {
 struct PackOptions {
   std::filesystem::path content;
   std::filesystem::path out;
-  std::string server;              // replaces "${SERVER}" in Setting.xml and config.txt
+  std::string server;  // replaces "${SERVER}" in Setting.xml and config.txt
   std::string platform = "android";
   bool quiet = false;
 };
@@ -66,9 +66,9 @@ class ContentPacker {
   std::string mResFolder;
   std::string mDataFolder;
   shell::PackingRules::Table mRules;
-  std::string mRulesText;  // the assetconfig text
+  std::string mRulesText;                                      // the assetconfig text
   std::vector<std::pair<std::string, std::string>> mShipList;  // pattern, where
-  std::vector<ImportedAsset> mAssets;  // content assets, then the scripts of both widths
+  std::vector<ImportedAsset> mAssets;                          // content assets, then the scripts of both widths
   std::map<std::string, Bundle> mBundles;
   std::map<std::string, std::string> mBundleOfName;  // asset or sub-asset name -> bundle
   size_t mScriptCount = 0;

@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
   skiff::pack::PackOptions options;
   CLI::App app{"Builds a Skiff content folder into the shipped folder and the update server's folder."};
   std::string content, out;
-  app.add_option("CONTENT", content, "content folder (assets/, lua/, data/, rules.txt, Setting.xml, config.txt, ship.txt)")
+  app.add_option("CONTENT", content,
+                 "content folder (assets/, lua/, data/, rules.txt, Setting.xml, config.txt, ship.txt)")
       ->required()
       ->check(CLI::ExistingDirectory);
   app.add_option("OUT", out, "output folder; its StreamingAssets/ and server/ are rebuilt")->required();

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include <CLI/CLI.hpp>
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/core/Files.h"
 
@@ -26,13 +26,11 @@ namespace {
 
 std::string ContentType(const fs::path& file) {
   static const std::pair<const char*, const char*> TYPES[] = {
-      {".html", "text/html"},        {".htm", "text/html"},           {".txt", "text/plain"},
-      {".lua", "text/plain"},        {".xml", "application/xml"},     {".json", "application/json"},
-      {".js", "text/javascript"},    {".css", "text/css"},            {".png", "image/png"},
-      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},         {".gif", "image/gif"},
-      {".webp", "image/webp"},       {".svg", "image/svg+xml"},       {".wav", "audio/wav"},
-      {".ogg", "audio/ogg"},         {".mp3", "audio/mpeg"},          {".mp4", "video/mp4"},
-      {".zip", "application/zip"},
+      {".html", "text/html"},      {".htm", "text/html"},         {".txt", "text/plain"},      {".lua", "text/plain"},
+      {".xml", "application/xml"}, {".json", "application/json"}, {".js", "text/javascript"},  {".css", "text/css"},
+      {".png", "image/png"},       {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},     {".gif", "image/gif"},
+      {".webp", "image/webp"},     {".svg", "image/svg+xml"},     {".wav", "audio/wav"},       {".ogg", "audio/ogg"},
+      {".mp3", "audio/mpeg"},      {".mp4", "video/mp4"},         {".zip", "application/zip"},
   };
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

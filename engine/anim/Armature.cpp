@@ -141,8 +141,10 @@ void Armature::Update() {
   const double duration = a->duration;
   mTime += Time::deltaTime();
   int rounds;
-  if (duration > 0) rounds = static_cast<int>(std::min(std::floor(mTime / duration), 1e9));
-  else rounds = mTimes > 0 ? mTimes : 0;  // an empty animation ends at once; endless it shows nothing
+  if (duration > 0)
+    rounds = static_cast<int>(std::min(std::floor(mTime / duration), 1e9));
+  else
+    rounds = mTimes > 0 ? mTimes : 0;  // an empty animation ends at once; endless it shows nothing
   const bool finished = mTimes > 0 && rounds >= mTimes;
   if (finished) rounds = mTimes;
   const uint64_t play = mPlayId;

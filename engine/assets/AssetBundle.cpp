@@ -61,9 +61,9 @@ struct KnownType {
   const char* name;
   bool needsEntry;
 };
-constexpr KnownType KNOWN_TYPES[] = {{"Texture", true},  {"Sprite", false},   {"TextAsset", true},
-                                     {"Material", false}, {"AudioClip", true}, {"Font", true},
-                                     {"Prefab", true},    {"AssetBundleManifest", true}};
+constexpr KnownType KNOWN_TYPES[] = {
+    {"Texture", true},   {"Sprite", false}, {"TextAsset", true}, {"Material", false},
+    {"AudioClip", true}, {"Font", true},    {"Prefab", true},    {"AssetBundleManifest", true}};
 
 const KnownType* FindKnownType(const std::string& name) {
   for (const auto& k : KNOWN_TYPES)
@@ -89,8 +89,10 @@ bool CheckSpriteFields(const json& r, std::string* why) {
   Rect rect;
   Vector2 pivot;
   Vector4 border;
-  if (r.contains("rect") && !FieldValue<Rect>::Read(r["rect"], rect, ctx)) return *why = "\"rect\" must be [x, y, w, h]", false;
-  if (r.contains("pivot") && !FieldValue<Vector2>::Read(r["pivot"], pivot, ctx)) return *why = "\"pivot\" must be [x, y]", false;
+  if (r.contains("rect") && !FieldValue<Rect>::Read(r["rect"], rect, ctx))
+    return *why = "\"rect\" must be [x, y, w, h]", false;
+  if (r.contains("pivot") && !FieldValue<Vector2>::Read(r["pivot"], pivot, ctx))
+    return *why = "\"pivot\" must be [x, y]", false;
   if (r.contains("border") && !FieldValue<Vector4>::Read(r["border"], border, ctx))
     return *why = "\"border\" must be [left, bottom, right, top]", false;
   if (r.contains("pixelsPerUnit") && (!r["pixelsPerUnit"].is_number() || r["pixelsPerUnit"].get<double>() <= 0))
@@ -100,7 +102,8 @@ bool CheckSpriteFields(const json& r, std::string* why) {
 
 bool CheckMeta(const std::string& type, const json& meta, std::string* why) {
   if (!meta.is_object()) return *why = "\"meta\" must be an object", false;
-  if (type == "AudioClip" && meta.contains("length") && (!meta["length"].is_number() || meta["length"].get<double>() < 0))
+  if (type == "AudioClip" && meta.contains("length") &&
+      (!meta["length"].is_number() || meta["length"].get<double>() < 0))
     return *why = "\"length\" must be a number of seconds", false;
   if (type == "Material") {
     if (meta.contains("shader") && !meta["shader"].is_string()) return *why = "\"shader\" must be a string", false;
@@ -207,8 +210,7 @@ bool AssetBundle::ParseIndex(const json& j, std::string* why) {
     }
     if (rec.type == "Sprite") {
       if (!CheckSpriteFields(r, why)) return *why = rec.name + ": " + *why, false;
-      if (parent < 0 && !IsString(r, "texture"))
-        return *why = "sprite " + rec.name + " needs a \"texture\"", false;
+      if (parent < 0 && !IsString(r, "texture")) return *why = "sprite " + rec.name + " needs a \"texture\"", false;
     }
     if (r.contains("meta") && !CheckMeta(rec.type, r["meta"], why)) return *why = rec.name + ": " + *why, false;
     if (r.contains("sub")) {

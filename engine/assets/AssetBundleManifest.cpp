@@ -22,8 +22,7 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(const json& j
     if (why) *why = w;
     return nullptr;
   };
-  if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array())
-    return fail("\"bundles\" must be an array");
+  if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array()) return fail("\"bundles\" must be an array");
   auto m = std::make_unique<AssetBundleManifest>();
   std::unordered_set<std::string> seen;
   for (const auto& b : j["bundles"]) {

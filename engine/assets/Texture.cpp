@@ -47,8 +47,7 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
 bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
   int w = 0, h = 0, channels = 0;
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) ||
-      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
-      h <= 0) {
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
     Console::Error("Texture " + name() + ": not a PNG or JPEG image");
     return false;
   }

@@ -57,16 +57,16 @@ void Behaviour::setEnabled(bool on) {
   RefreshActive();
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return mEnabled && !IsDestroyed() && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return mEnabled && !IsDestroyed() && gameObject()->activeInHierarchy(); }
 
 void Behaviour::RefreshActive() {
   const bool now = hooksLive() && isActiveAndEnabled();
   if (now == mWasActive) return;
   mWasActive = now;
-  if (now) OnEnable();
-  else OnDisable();
+  if (now)
+    OnEnable();
+  else
+    OnDisable();
 }
 
 }  // namespace skiff

@@ -61,14 +61,16 @@ PrefsStore& Engine::prefs() { return *mPrefs; }
 
 void Engine::AddHook(FramePhase phase, Hook hook, int order) {
   const int index = static_cast<int>(phase);
-  if (index == mRunningPhase) mAddedWhileRunning.push_back({order, std::move(hook)});
-  else InsertHook(index, {order, std::move(hook)});
+  if (index == mRunningPhase)
+    mAddedWhileRunning.push_back({order, std::move(hook)});
+  else
+    InsertHook(index, {order, std::move(hook)});
 }
 
 void Engine::InsertHook(int phase, OrderedHook h) {
   auto& list = mHooks[phase];
-  auto at = std::upper_bound(list.begin(), list.end(), h.order,
-                             [](int o, const OrderedHook& x) { return o < x.order; });
+  auto at =
+      std::upper_bound(list.begin(), list.end(), h.order, [](int o, const OrderedHook& x) { return o < x.order; });
   list.insert(at, std::move(h));
 }
 
@@ -223,8 +225,10 @@ void Engine::ProcessDestroyed() {
     for (auto& ref : queue) {
       Object* o = ref.get();
       if (!o) continue;  // already gone with its parent
-      if (auto* so = dynamic_cast<SceneObject*>(o)) RemoveSceneObjectTree(so);
-      else if (auto* c = dynamic_cast<Component*>(o)) c->gameObject()->RemoveComponent(c);
+      if (auto* so = dynamic_cast<SceneObject*>(o))
+        RemoveSceneObjectTree(so);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        c->gameObject()->RemoveComponent(c);
     }
   }
 }
@@ -262,8 +266,10 @@ void Engine::RemoveSceneObjectTree(SceneObject* root) {
 }
 
 void Engine::RequestSceneLoad(int index) {
-  if (mInFrame) mPendingScene = index;
-  else LoadSceneNow(index);
+  if (mInFrame)
+    mPendingScene = index;
+  else
+    LoadSceneNow(index);
 }
 
 void Engine::LoadSceneNow(int index) {

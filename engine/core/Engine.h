@@ -20,14 +20,14 @@ class PrefsStore;
 // Systems of other modules (tasks, tweens, UI, rendering, web requests)
 // hook into the frame at these points, in this order.
 enum class FramePhase {
-  PlatformEvents,  // 1: input, window, pause/resume, native messages
-  FixedStep,       // 2: after FixedUpdate, once per fixed step (physics, script fixed tick)
-  Input,           // 4: UI event dispatch
-  AfterUpdate,     // 5: after Update: tweens, web polling, tasks, repeating invocations
-  AfterLateUpdate, // 6: after LateUpdate
-  Render,          // 7: UI rebuild, then drawing
-  Gui,             // 8: after OnGui
-  EndOfFrame,      // 9: end-of-frame waits, before destroyed objects go
+  PlatformEvents,   // 1: input, window, pause/resume, native messages
+  FixedStep,        // 2: after FixedUpdate, once per fixed step (physics, script fixed tick)
+  Input,            // 4: UI event dispatch
+  AfterUpdate,      // 5: after Update: tweens, web polling, tasks, repeating invocations
+  AfterLateUpdate,  // 6: after LateUpdate
+  Render,           // 7: UI rebuild, then drawing
+  Gui,              // 8: after OnGui
+  EndOfFrame,       // 9: end-of-frame waits, before destroyed objects go
   Count
 };
 

@@ -36,8 +36,10 @@ struct FieldValue;
 template <class T>
 struct FieldValue<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> {
   static nlohmann::json Write(const T& v, const SerializeContext&) {
-    if constexpr (std::is_enum_v<T>) return static_cast<long long>(v);
-    else return v;
+    if constexpr (std::is_enum_v<T>)
+      return static_cast<long long>(v);
+    else
+      return v;
   }
   static bool Read(const nlohmann::json& j, T& out, const ResolveContext&) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -77,21 +79,21 @@ bool ReadFloats(const nlohmann::json& j, float (&out)[N]) {
 }
 }  // namespace detail
 
-#define SKIFF_FLOAT_FIELD_VALUE(Type, N, ...)                                                   \
-  template <>                                                                                  \
-  struct FieldValue<Type> {                                                                    \
-    static nlohmann::json Write(const Type& v, const SerializeContext&) {                      \
-      auto [__VA_ARGS__] = v;                                                                  \
-      return nlohmann::json::array({__VA_ARGS__});                                             \
-    }                                                                                          \
-    static bool Read(const nlohmann::json& j, Type& out, const ResolveContext&) {              \
-      float f[N];                                                                              \
-      if (!detail::ReadFloats(j, f)) return false;                                             \
-      out = Type{};                                                                            \
-      float* dst = reinterpret_cast<float*>(&out);                                             \
-      for (int i = 0; i < N; ++i) dst[i] = f[i];                                               \
-      return true;                                                                             \
-    }                                                                                          \
+#define SKIFF_FLOAT_FIELD_VALUE(Type, N, ...)                                     \
+  template <>                                                                     \
+  struct FieldValue<Type> {                                                       \
+    static nlohmann::json Write(const Type& v, const SerializeContext&) {         \
+      auto [__VA_ARGS__] = v;                                                     \
+      return nlohmann::json::array({__VA_ARGS__});                                \
+    }                                                                             \
+    static bool Read(const nlohmann::json& j, Type& out, const ResolveContext&) { \
+      float f[N];                                                                 \
+      if (!detail::ReadFloats(j, f)) return false;                                \
+      out = Type{};                                                               \
+      float* dst = reinterpret_cast<float*>(&out);                                \
+      for (int i = 0; i < N; ++i) dst[i] = f[i];                                  \
+      return true;                                                                \
+    }                                                                             \
   };
 SKIFF_FLOAT_FIELD_VALUE(Vector2, 2, a, b)
 SKIFF_FLOAT_FIELD_VALUE(Vector3, 3, a, b, c)

@@ -27,10 +27,22 @@ Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
   Vector3 cx = r * Vector3{1, 0, 0} * s.x;
   Vector3 cy = r * Vector3{0, 1, 0} * s.y;
   Vector3 cz = r * Vector3{0, 0, 1} * s.z;
-  out.m[0][0] = cx.x; out.m[0][1] = cx.y; out.m[0][2] = cx.z; out.m[0][3] = 0;
-  out.m[1][0] = cy.x; out.m[1][1] = cy.y; out.m[1][2] = cy.z; out.m[1][3] = 0;
-  out.m[2][0] = cz.x; out.m[2][1] = cz.y; out.m[2][2] = cz.z; out.m[2][3] = 0;
-  out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
+  out.m[0][0] = cx.x;
+  out.m[0][1] = cx.y;
+  out.m[0][2] = cx.z;
+  out.m[0][3] = 0;
+  out.m[1][0] = cy.x;
+  out.m[1][1] = cy.y;
+  out.m[1][2] = cy.z;
+  out.m[1][3] = 0;
+  out.m[2][0] = cz.x;
+  out.m[2][1] = cz.y;
+  out.m[2][2] = cz.z;
+  out.m[2][3] = 0;
+  out.m[3][0] = t.x;
+  out.m[3][1] = t.y;
+  out.m[3][2] = t.z;
+  out.m[3][3] = 1;
   return out;
 }
 
@@ -66,12 +78,20 @@ Matrix4x4 Matrix4x4::InverseAffine() const {
   Matrix4x4 out;
   if (std::fabs(det) < 1e-12f) return out;
   const float inv = 1.0f / det;
-  out.m[0][0] = A * inv; out.m[1][0] = -(b * i - c * h) * inv; out.m[2][0] = (b * f - c * e) * inv;
-  out.m[0][1] = B * inv; out.m[1][1] = (a * i - c * g) * inv;  out.m[2][1] = -(a * f - c * d) * inv;
-  out.m[0][2] = C * inv; out.m[1][2] = -(a * h - b * g) * inv; out.m[2][2] = (a * e - b * d) * inv;
+  out.m[0][0] = A * inv;
+  out.m[1][0] = -(b * i - c * h) * inv;
+  out.m[2][0] = (b * f - c * e) * inv;
+  out.m[0][1] = B * inv;
+  out.m[1][1] = (a * i - c * g) * inv;
+  out.m[2][1] = -(a * f - c * d) * inv;
+  out.m[0][2] = C * inv;
+  out.m[1][2] = -(a * h - b * g) * inv;
+  out.m[2][2] = (a * e - b * d) * inv;
   Vector3 t{m[3][0], m[3][1], m[3][2]};
   Vector3 it = out.MultiplyVector(t);
-  out.m[3][0] = -it.x; out.m[3][1] = -it.y; out.m[3][2] = -it.z;
+  out.m[3][0] = -it.x;
+  out.m[3][1] = -it.y;
+  out.m[3][2] = -it.z;
   return out;
 }
 
@@ -88,8 +108,6 @@ Rect BoundsXY(const Vector3* points, int n) {
 }
 
 std::ostream& operator<<(std::ostream& os, Vector2 v) { return os << "(" << v.x << ", " << v.y << ")"; }
-std::ostream& operator<<(std::ostream& os, Vector3 v) {
-  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+std::ostream& operator<<(std::ostream& os, Vector3 v) { return os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 
 }  // namespace skiff

@@ -84,11 +84,16 @@ class ObjectRef {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const ObjectRef& o) const { return mSlot == o.mSlot && mGeneration == o.mGeneration; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
-  void reset() { mSlot = 0; mGeneration = 0; }
+  void reset() {
+    mSlot = 0;
+    mGeneration = 0;
+  }
 
   // Down-cast with a type check; null when the object is not a U.
   template <class U>
-  ObjectRef<U> as() const { return ObjectRef<U>(dynamic_cast<U*>(get())); }
+  ObjectRef<U> as() const {
+    return ObjectRef<U>(dynamic_cast<U*>(get()));
+  }
 
   uint32_t rawSlot() const { return mSlot; }
   uint32_t rawGeneration() const { return mGeneration; }
@@ -99,6 +104,8 @@ class ObjectRef {
 };
 
 template <class T>
-ObjectRef<T> Ref(T* obj) { return ObjectRef<T>(obj); }
+ObjectRef<T> Ref(T* obj) {
+  return ObjectRef<T>(obj);
+}
 
 }  // namespace skiff

@@ -12,8 +12,10 @@ void PrefsStore::Load() {
   auto text = files::ReadAll(mPath);
   if (!text) return;
   auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_object()) mData = std::move(j);
-  else Console::Warning("Preferences file is damaged and was reset: " + mPath);
+  if (j.is_object())
+    mData = std::move(j);
+  else
+    Console::Warning("Preferences file is damaged and was reset: " + mPath);
 }
 
 const nlohmann::json* PrefsStore::Entry(const std::string& key, const char* kind) const {

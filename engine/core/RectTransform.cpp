@@ -85,8 +85,10 @@ void RectTransform::GetWorldCorners(Vector3 out[4]) const {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   Rect pr = parentRect();
-  if (axis == 0) mSizeDelta.x = size - (mAnchorMax.x - mAnchorMin.x) * pr.width;
-  else mSizeDelta.y = size - (mAnchorMax.y - mAnchorMin.y) * pr.height;
+  if (axis == 0)
+    mSizeDelta.x = size - (mAnchorMax.x - mAnchorMin.x) * pr.width;
+  else
+    mSizeDelta.y = size - (mAnchorMax.y - mAnchorMin.y) * pr.height;
 }
 
 }  // namespace skiff

@@ -120,7 +120,8 @@ void SceneObject::RefreshActiveTree() {
     SceneObject* o = stack.back();
     stack.pop_back();
     for (size_t i = 0; i < o->mComponents.size(); ++i)
-      if (auto* b = dynamic_cast<Behaviour*>(o->mComponents[i].get())) GuardHook(b, "OnEnable", [&] { b->RefreshActive(); });
+      if (auto* b = dynamic_cast<Behaviour*>(o->mComponents[i].get()))
+        GuardHook(b, "OnEnable", [&] { b->RefreshActive(); });
     for (Transform* k : o->mTransform->children()) stack.push_back(k->gameObject());
   }
 }

@@ -29,14 +29,22 @@ ScriptSignature Signature();
 
 template <class T>
 constexpr ScriptType ValueKindOf() {
-  if constexpr (std::is_same_v<T, Vector2>) return ScriptType::Vector2;
-  else if constexpr (std::is_same_v<T, Vector3>) return ScriptType::Vector3;
-  else if constexpr (std::is_same_v<T, Vector4>) return ScriptType::Vector4;
-  else if constexpr (std::is_same_v<T, Color>) return ScriptType::Color;
-  else if constexpr (std::is_same_v<T, Rect>) return ScriptType::Rect;
-  else if constexpr (std::is_same_v<T, Quaternion>) return ScriptType::Quaternion;
-  else if constexpr (std::is_same_v<T, RectOffset>) return ScriptType::RectOffset;
-  else return ScriptType::None;
+  if constexpr (std::is_same_v<T, Vector2>)
+    return ScriptType::Vector2;
+  else if constexpr (std::is_same_v<T, Vector3>)
+    return ScriptType::Vector3;
+  else if constexpr (std::is_same_v<T, Vector4>)
+    return ScriptType::Vector4;
+  else if constexpr (std::is_same_v<T, Color>)
+    return ScriptType::Color;
+  else if constexpr (std::is_same_v<T, Rect>)
+    return ScriptType::Rect;
+  else if constexpr (std::is_same_v<T, Quaternion>)
+    return ScriptType::Quaternion;
+  else if constexpr (std::is_same_v<T, RectOffset>)
+    return ScriptType::RectOffset;
+  else
+    return ScriptType::None;
 }
 template <class T>
 constexpr bool IsValueType = ValueKindOf<T>() != ScriptType::None;
@@ -103,13 +111,20 @@ struct ScriptArg<T, std::enable_if_t<detail::IsValueType<T>>> : ScriptArgSupport
   static void Push(ScriptStack& s, const T& v) { s.PushValue(detail::ValueKindOf<T>(), &v); }
   static std::string Name() {
     constexpr ScriptType k = detail::ValueKindOf<T>();
-    if constexpr (k == ScriptType::Vector2) return "Vector2";
-    else if constexpr (k == ScriptType::Vector3) return "Vector3";
-    else if constexpr (k == ScriptType::Vector4) return "Vector4";
-    else if constexpr (k == ScriptType::Color) return "Color";
-    else if constexpr (k == ScriptType::Rect) return "Rect";
-    else if constexpr (k == ScriptType::Quaternion) return "Quaternion";
-    else return "RectOffset";
+    if constexpr (k == ScriptType::Vector2)
+      return "Vector2";
+    else if constexpr (k == ScriptType::Vector3)
+      return "Vector3";
+    else if constexpr (k == ScriptType::Vector4)
+      return "Vector4";
+    else if constexpr (k == ScriptType::Color)
+      return "Color";
+    else if constexpr (k == ScriptType::Rect)
+      return "Rect";
+    else if constexpr (k == ScriptType::Quaternion)
+      return "Quaternion";
+    else
+      return "RectOffset";
   }
 };
 
@@ -193,13 +208,20 @@ R FromScriptValue(const ScriptValue& v) {
 template <class A>
 ScriptValue ToScriptValue(const A& a) {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return a;
-  else if constexpr (std::is_enum_v<D>) return static_cast<double>(static_cast<long long>(a));
-  else if constexpr (std::is_arithmetic_v<D>) return static_cast<double>(a);
-  else if constexpr (std::is_convertible_v<D, std::string_view>) return std::string(std::string_view(a));
-  else if constexpr (std::is_pointer_v<D>) return ObjectRef<Object>(static_cast<Object*>(a));
-  else if constexpr (requires { a.get(); }) return ObjectRef<Object>(static_cast<Object*>(a.get()));
-  else return a;
+  if constexpr (std::is_same_v<D, bool>)
+    return a;
+  else if constexpr (std::is_enum_v<D>)
+    return static_cast<double>(static_cast<long long>(a));
+  else if constexpr (std::is_arithmetic_v<D>)
+    return static_cast<double>(a);
+  else if constexpr (std::is_convertible_v<D, std::string_view>)
+    return std::string(std::string_view(a));
+  else if constexpr (std::is_pointer_v<D>)
+    return ObjectRef<Object>(static_cast<Object*>(a));
+  else if constexpr (requires { a.get(); })
+    return ObjectRef<Object>(static_cast<Object*>(a.get()));
+  else
+    return a;
 }
 }  // namespace detail
 

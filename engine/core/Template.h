@@ -33,8 +33,7 @@ std::function<std::optional<SceneObject*>(Object& original, Transform* parent)>&
 // Builds a template into the active scene (or under `parent`). Null, with
 // `error` set, when the template is malformed; unknown components and
 // fields are logged as warnings and skipped.
-SceneObject* InstantiateTemplate(const nlohmann::json& node, Transform* parent = nullptr,
-                                 std::string* error = nullptr);
+SceneObject* InstantiateTemplate(const nlohmann::json& node, Transform* parent = nullptr, std::string* error = nullptr);
 
 nlohmann::json SerializeTemplate(const SceneObject& root);
 

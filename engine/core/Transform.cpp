@@ -135,9 +135,7 @@ void Transform::setRotation(Quaternion world) {
   m_localRotation = mParent ? Inverse(mParent->rotation()) * world : world;
 }
 
-Quaternion Transform::rotation() const {
-  return mParent ? mParent->rotation() * m_localRotation : m_localRotation;
-}
+Quaternion Transform::rotation() const { return mParent ? mParent->rotation() * m_localRotation : m_localRotation; }
 
 Vector3 Transform::lossyScale() const {
   return mParent ? Vector3::Scale(mParent->lossyScale(), m_localScale) : m_localScale;

@@ -30,34 +30,37 @@ struct NumberArgs {
   template <class A>
   std::remove_cvref_t<A> Get(int i) const {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_enum_v<D>) return static_cast<D>(static_cast<long long>(v[i]));
-    else return static_cast<D>(v[i]);
+    if constexpr (std::is_enum_v<D>)
+      return static_cast<D>(static_cast<long long>(v[i]));
+    else
+      return static_cast<D>(v[i]);
   }
 };
 
 // fn(the arguments A... taken from `src`).
 template <class... A, class Src, class F>
 decltype(auto) Apply(const Src& src, F&& fn) {
-  return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+  return [&]<size_t... I>(std::index_sequence<I...>)->decltype(auto) {
     return fn(src.template Get<A>(static_cast<int>(I))...);
-  }(std::index_sequence_for<A...>{});
+  }
+  (std::index_sequence_for<A...>{});
 }
 
 template <class T>
-constexpr bool IsNumber = (std::is_arithmetic_v<std::remove_cvref_t<T>> && !std::is_same_v<std::remove_cvref_t<T>, bool>) ||
+constexpr bool IsNumber = (std::is_arithmetic_v<std::remove_cvref_t<T>> &&
+                           !std::is_same_v<std::remove_cvref_t<T>, bool>) ||
                           std::is_enum_v<std::remove_cvref_t<T>>;
 
 template <class R, class... A>
 constexpr bool NumbersOnly() {
-  return sizeof...(A) <= 8 && (std::is_void_v<R> || IsNumber<R>) && (IsNumber<A> && ...);
+  return sizeof...(A) <= 8 && (std::is_void_v<R> || IsNumber<R>)&&(IsNumber<A> && ...);
 }
 
 template <class... A>
 constexpr uint32_t IntegerMask() {
   uint32_t mask = 0;
   int i = 0;
-  ((mask |= (std::is_integral_v<std::remove_cvref_t<A>> || std::is_enum_v<std::remove_cvref_t<A>>) ? 1u << i : 0u,
-    ++i),
+  ((mask |= (std::is_integral_v<std::remove_cvref_t<A>> || std::is_enum_v<std::remove_cvref_t<A>>) ? 1u << i : 0u, ++i),
    ...);
   return mask;
 }
@@ -203,12 +206,11 @@ class TypeBuilder {
   // overload. Adapters are plain functions taking T& first.
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description), fn,
-                              [](R (T::*f)(A...), Object* self, const auto& args) -> R {
-                                return detail::Apply<A...>(args, [&](auto&&... a) -> R {
-                                  return (static_cast<T*>(self)->*f)(std::forward<decltype(a)>(a)...);
-                                });
-                              });
+    return AddMethod<R, A...>(
+        name, std::move(description), fn, [](R (T::*f)(A...), Object* self, const auto& args) -> R {
+          return detail::Apply<A...>(
+              args, [&](auto&&... a) -> R { return (static_cast<T*>(self)->*f)(std::forward<decltype(a)>(a)...); });
+        });
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (T::*fn)(A...) const, std::string description = {}) {
@@ -221,12 +223,11 @@ class TypeBuilder {
   }
   template <class R, class... A>
   TypeBuilder& method(const std::string& name, R (*fn)(T&, A...), std::string description = {}) {
-    return AddMethod<R, A...>(name, std::move(description), fn,
-                              [](R (*f)(T&, A...), Object* self, const auto& args) -> R {
-                                return detail::Apply<A...>(args, [&](auto&&... a) -> R {
-                                  return f(*static_cast<T*>(self), std::forward<decltype(a)>(a)...);
-                                });
-                              });
+    return AddMethod<R, A...>(
+        name, std::move(description), fn, [](R (*f)(T&, A...), Object* self, const auto& args) -> R {
+          return detail::Apply<A...>(
+              args, [&](auto&&... a) -> R { return f(*static_cast<T*>(self), std::forward<decltype(a)>(a)...); });
+        });
   }
 
   // Functions of the class table (Class.Name(...), no receiver).
@@ -316,8 +317,7 @@ class TypeBuilder {
 template <class T>
 const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*describe)(TypeBuilder<T>&)) {
   TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T), base);
-  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
-                std::is_default_constructible_v<T>) {
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   }
   if (describe) {
@@ -351,40 +351,38 @@ const TypeInfo* DeclareEnum(std::string name, std::initializer_list<std::pair<co
 }  // namespace skiff
 
 // In a class body: declares the registered type of the class.
-#define SKIFF_OBJECT(Class)                                          \
- public:                                                             \
-  static const ::skiff::TypeInfo* StaticType();                      \
+#define SKIFF_OBJECT(Class)                                                      \
+ public:                                                                         \
+  static const ::skiff::TypeInfo* StaticType();                                  \
   const ::skiff::TypeInfo* GetTypeInfo() const override { return StaticType(); } \
-                                                                     \
- private:                                                            \
-  static void DescribeType(::skiff::TypeBuilder<Class>& t);          \
-                                                                     \
+                                                                                 \
+ private:                                                                        \
+  static void DescribeType(::skiff::TypeBuilder<Class>& t);                      \
+                                                                                 \
  public:
 
 // In the class's source: registers it once, on first use, with its base.
 // The block that follows describes its fields (builder `t`).
-#define SKIFF_DEFINE_TYPE(Class, BaseType)                                              \
-  const ::skiff::TypeInfo* Class::StaticType() {                                         \
-    static const ::skiff::TypeInfo* info =                                               \
-        ::skiff::DeclareType<Class>(#Class, BaseType, &Class::DescribeType);             \
-    return info;                                                                         \
-  }                                                                                      \
+#define SKIFF_DEFINE_TYPE(Class, BaseType)                                                                      \
+  const ::skiff::TypeInfo* Class::StaticType() {                                                                \
+    static const ::skiff::TypeInfo* info = ::skiff::DeclareType<Class>(#Class, BaseType, &Class::DescribeType); \
+    return info;                                                                                                \
+  }                                                                                                             \
   void Class::DescribeType([[maybe_unused]] ::skiff::TypeBuilder<Class>& t)
 
 // In the body of a class that scripts see as a table of functions.
-#define SKIFF_STATIC_CLASS(Class)                                    \
- public:                                                             \
-  static const ::skiff::TypeInfo* StaticType();                      \
-                                                                     \
- private:                                                            \
-  static void DescribeType(::skiff::TypeBuilder<Class>& t);          \
-                                                                     \
+#define SKIFF_STATIC_CLASS(Class)                           \
+ public:                                                    \
+  static const ::skiff::TypeInfo* StaticType();             \
+                                                            \
+ private:                                                   \
+  static void DescribeType(::skiff::TypeBuilder<Class>& t); \
+                                                            \
  public:
 
-#define SKIFF_DEFINE_STATIC_CLASS(Class)                                                \
-  const ::skiff::TypeInfo* Class::StaticType() {                                         \
-    static const ::skiff::TypeInfo* info =                                               \
-        ::skiff::DeclareStaticClass<Class>(#Class, &Class::DescribeType);                \
-    return info;                                                                         \
-  }                                                                                      \
+#define SKIFF_DEFINE_STATIC_CLASS(Class)                                                                     \
+  const ::skiff::TypeInfo* Class::StaticType() {                                                             \
+    static const ::skiff::TypeInfo* info = ::skiff::DeclareStaticClass<Class>(#Class, &Class::DescribeType); \
+    return info;                                                                                             \
+  }                                                                                                          \
   void Class::DescribeType([[maybe_unused]] ::skiff::TypeBuilder<Class>& t)

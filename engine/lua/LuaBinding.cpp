@@ -16,11 +16,11 @@ namespace {
 // The first array slot of every binding metatable holds one of these
 // addresses, naming its kind; nothing outside the binding can forge them.
 char KIND_TAGS[32];
-char CACHE_KEY;     // instance id -> userdata, weak values
-char CLASSES_KEY;   // TypeInfo* -> metatable of its objects
+char CACHE_KEY;          // instance id -> userdata, weak values
+char CLASSES_KEY;        // TypeInfo* -> metatable of its objects
 char INDEX_FACTORY_KEY;  // makes each class's __index (a Lua function)
-char EQ_KEY;        // the one __eq of every object metatable (Lua compares
-                    // objects only when both share the same metamethod)
+char EQ_KEY;             // the one __eq of every object metatable (Lua compares
+                         // objects only when both share the same metamethod)
 
 struct HostRef {
   uint32_t slot;
@@ -86,7 +86,8 @@ int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object*
         called = true;
         break;
       }
-      if (!called) std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s", ClassName(owner), m->name.c_str());
+      if (!called)
+        std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s", ClassName(owner), m->name.c_str());
     } catch (const std::exception& e) {
       std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(owner), m->name.c_str(), e.what());
     }
@@ -493,19 +494,26 @@ ScriptType LuaStack::TypeAt(int i) const {
   if (i < 1 || i > mCount) return ScriptType::None;
   const int at = Abs(i);
   switch (lua_type(mL, at)) {
-    case LUA_TNIL: return ScriptType::Nil;
-    case LUA_TBOOLEAN: return ScriptType::Boolean;
-    case LUA_TNUMBER: return ScriptType::Number;
-    case LUA_TSTRING: return ScriptType::String;
-    case LUA_TFUNCTION: return ScriptType::Function;
+    case LUA_TNIL:
+      return ScriptType::Nil;
+    case LUA_TBOOLEAN:
+      return ScriptType::Boolean;
+    case LUA_TNUMBER:
+      return ScriptType::Number;
+    case LUA_TSTRING:
+      return ScriptType::String;
+    case LUA_TFUNCTION:
+      return ScriptType::Function;
     case LUA_TTABLE: {
       lua_getfield(mL, at, "__skifftype");
       const bool isClass = lua_type(mL, -1) == LUA_TLIGHTUSERDATA;
       lua_pop(mL, 1);
       return isClass ? ScriptType::Class : ScriptType::Table;
     }
-    case LUA_TUSERDATA: return LuaBinding::KindOf(mL, at);
-    default: return ScriptType::Other;
+    case LUA_TUSERDATA:
+      return LuaBinding::KindOf(mL, at);
+    default:
+      return ScriptType::Other;
   }
 }
 
@@ -625,20 +633,28 @@ void LuaPushScriptValue(lua_State* L, const ScriptValue& v) {
   std::visit(
       [L](const auto& x) {
         using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, std::monostate>) lua_pushnil(L);
-        else if constexpr (std::is_same_v<X, bool>) lua_pushboolean(L, x);
-        else if constexpr (std::is_same_v<X, double>) lua_pushnumber(L, x);
-        else if constexpr (std::is_same_v<X, std::string>) lua_pushlstring(L, x.data(), x.size());
-        else if constexpr (std::is_same_v<X, ObjectRef<Object>>) LuaPushObject(L, x.get());
-        else LuaPushValue(L, detail::ValueKindOf<X>(), &x);
+        if constexpr (std::is_same_v<X, std::monostate>)
+          lua_pushnil(L);
+        else if constexpr (std::is_same_v<X, bool>)
+          lua_pushboolean(L, x);
+        else if constexpr (std::is_same_v<X, double>)
+          lua_pushnumber(L, x);
+        else if constexpr (std::is_same_v<X, std::string>)
+          lua_pushlstring(L, x.data(), x.size());
+        else if constexpr (std::is_same_v<X, ObjectRef<Object>>)
+          LuaPushObject(L, x.get());
+        else
+          LuaPushValue(L, detail::ValueKindOf<X>(), &x);
       },
       v);
 }
 
 ScriptValue LuaToScriptValue(lua_State* L, int index) {
   switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
-    case LUA_TNUMBER: return static_cast<double>(lua_tonumber(L, index));
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER:
+      return static_cast<double>(lua_tonumber(L, index));
     case LUA_TSTRING: {
       size_t n = 0;
       const char* s = lua_tolstring(L, index, &n);
@@ -648,18 +664,28 @@ ScriptValue LuaToScriptValue(lua_State* L, int index) {
       const ScriptType kind = LuaBinding::KindOf(L, index);
       const void* p = lua_touserdata(L, index);
       switch (kind) {
-        case ScriptType::Object: return ObjectRef<Object>(LuaToObject(L, index));
-        case ScriptType::Vector2: return *static_cast<const Vector2*>(p);
-        case ScriptType::Vector3: return *static_cast<const Vector3*>(p);
-        case ScriptType::Vector4: return *static_cast<const Vector4*>(p);
-        case ScriptType::Color: return *static_cast<const Color*>(p);
-        case ScriptType::Rect: return *static_cast<const Rect*>(p);
-        case ScriptType::Quaternion: return *static_cast<const Quaternion*>(p);
-        case ScriptType::RectOffset: return *static_cast<const RectOffset*>(p);
-        default: return {};
+        case ScriptType::Object:
+          return ObjectRef<Object>(LuaToObject(L, index));
+        case ScriptType::Vector2:
+          return *static_cast<const Vector2*>(p);
+        case ScriptType::Vector3:
+          return *static_cast<const Vector3*>(p);
+        case ScriptType::Vector4:
+          return *static_cast<const Vector4*>(p);
+        case ScriptType::Color:
+          return *static_cast<const Color*>(p);
+        case ScriptType::Rect:
+          return *static_cast<const Rect*>(p);
+        case ScriptType::Quaternion:
+          return *static_cast<const Quaternion*>(p);
+        case ScriptType::RectOffset:
+          return *static_cast<const RectOffset*>(p);
+        default:
+          return {};
       }
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -714,7 +740,5 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
   lua_setglobal(L, "ReportError");
   BindWaits(L, taskOwner);
 }
-
-
 
 }  // namespace skiff

@@ -16,8 +16,8 @@ std::string Lines(const std::string& text) {
 
 void WriteMethod(std::ostringstream& out, const TypeInfo& t, const ScriptMethod& m) {
   if (!m.description.empty()) out << Lines(m.description);
-  const ScriptSignature first = m.overloads.empty() || !m.overloads[0].signature ? ScriptSignature{}
-                                                                                   : m.overloads[0].signature();
+  const ScriptSignature first =
+      m.overloads.empty() || !m.overloads[0].signature ? ScriptSignature{} : m.overloads[0].signature();
   for (const auto& [name, type] : first.params) out << "---@param " << name << " " << type << "\n";
   if (!first.result.empty()) out << "---@return " << first.result << "\n";
   for (size_t i = 1; i < m.overloads.size(); ++i)

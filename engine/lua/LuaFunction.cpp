@@ -69,9 +69,7 @@ void LuaFunction::Failed(lua_State* L) {
   lua_pop(L, 2);
 }
 
-std::shared_ptr<ScriptCallable> LuaFunction::AsCallable() const {
-  return std::make_shared<LuaCallable>(*this);
-}
+std::shared_ptr<ScriptCallable> LuaFunction::AsCallable() const { return std::make_shared<LuaCallable>(*this); }
 
 bool LuaCallable::CallWith(std::span<const ScriptValue> args, int results, ScriptValue* out) {
   const int argc = static_cast<int>(args.size());

@@ -21,7 +21,7 @@ struct LuaStateCore {
   lua_State* L = nullptr;
   LuaState* owner = nullptr;
   int tracebackRef = LUA_NOREF;
-  int callDepth = 0;      // host-initiated calls in progress
+  int callDepth = 0;       // host-initiated calls in progress
   size_t liveHandles = 0;  // references not yet given back
   size_t disposals = 0;    // references given back, for tests
 };

@@ -32,20 +32,15 @@ inline void LuaPush(lua_State* L, std::string_view v) { lua_pushlstring(L, v.dat
 inline void LuaPush(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
 inline void LuaPush(lua_State* L, const char* v) { lua_pushstring(L, v); }
 template <class T>
-  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-void LuaPush(lua_State* L, T v) {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void LuaPush(lua_State* L, T v) {
   lua_pushnumber(L, static_cast<lua_Number>(v));
 }
 template <class T>
-  requires std::is_enum_v<T>
-void LuaPush(lua_State* L, T v) {
-  lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(v)));
-}
+requires std::is_enum_v<T>
+void LuaPush(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(v))); }
 template <class T>
-  requires std::is_base_of_v<Object, T>
-void LuaPush(lua_State* L, T* v) {
-  LuaPushObject(L, v);
-}
+requires std::is_base_of_v<Object, T>
+void LuaPush(lua_State* L, T* v) { LuaPushObject(L, v); }
 template <class T>
 void LuaPush(lua_State* L, const ObjectRef<T>& v) {
   LuaPushObject(L, v.get());

@@ -119,8 +119,11 @@ int ValueNewIndex(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   void* p = lua_touserdata(L, 1);
   const int f = lua_type(L, 2) == LUA_TSTRING ? FieldOf(t, lua_tostring(L, 2)) : -1;
-  if (f < 0) return luaL_error(L, "%s.%s: no such field to set", t->name, lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?");
-  if (lua_type(L, 3) != LUA_TNUMBER) return luaL_error(L, "invalid value for %s.%s: number expected", t->name, t->fields[f]);
+  if (f < 0)
+    return luaL_error(L, "%s.%s: no such field to set", t->name,
+                      lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?");
+  if (lua_type(L, 3) != LUA_TNUMBER)
+    return luaL_error(L, "invalid value for %s.%s: number expected", t->name, t->fields[f]);
   Set(t, p, f, lua_tonumber(L, 3));
   return 0;
 }
@@ -155,7 +158,8 @@ int ValueArith(lua_State* L) {
   const void* a = lua_touserdata(L, 1);
   const void* b = lua_touserdata(L, 2);
   void* out = NewValue(L, t);
-  for (int i = 0; i < t->count; ++i) Set(t, out, i, OP == 0 ? Get(t, a, i) + Get(t, b, i) : Get(t, a, i) - Get(t, b, i));
+  for (int i = 0; i < t->count; ++i)
+    Set(t, out, i, OP == 0 ? Get(t, a, i) + Get(t, b, i) : Get(t, a, i) - Get(t, b, i));
   return 1;
 }
 
@@ -309,15 +313,24 @@ struct Constant {
   float v[4];
 };
 const Constant CONSTANTS[] = {
-    {ScriptType::Vector2, "zero", {0, 0}},       {ScriptType::Vector2, "one", {1, 1}},
-    {ScriptType::Vector2, "up", {0, 1}},         {ScriptType::Vector2, "right", {1, 0}},
-    {ScriptType::Vector3, "zero", {0, 0, 0}},    {ScriptType::Vector3, "one", {1, 1, 1}},
-    {ScriptType::Vector3, "up", {0, 1, 0}},      {ScriptType::Vector3, "down", {0, -1, 0}},
-    {ScriptType::Vector3, "left", {-1, 0, 0}},   {ScriptType::Vector3, "right", {1, 0, 0}},
-    {ScriptType::Vector3, "forward", {0, 0, 1}}, {ScriptType::Vector3, "back", {0, 0, -1}},
-    {ScriptType::Color, "white", {1, 1, 1, 1}},  {ScriptType::Color, "black", {0, 0, 0, 1}},
-    {ScriptType::Color, "clear", {0, 0, 0, 0}},  {ScriptType::Color, "red", {1, 0, 0, 1}},
-    {ScriptType::Color, "green", {0, 1, 0, 1}},  {ScriptType::Color, "blue", {0, 0, 1, 1}},
+    {ScriptType::Vector2, "zero", {0, 0}},
+    {ScriptType::Vector2, "one", {1, 1}},
+    {ScriptType::Vector2, "up", {0, 1}},
+    {ScriptType::Vector2, "right", {1, 0}},
+    {ScriptType::Vector3, "zero", {0, 0, 0}},
+    {ScriptType::Vector3, "one", {1, 1, 1}},
+    {ScriptType::Vector3, "up", {0, 1, 0}},
+    {ScriptType::Vector3, "down", {0, -1, 0}},
+    {ScriptType::Vector3, "left", {-1, 0, 0}},
+    {ScriptType::Vector3, "right", {1, 0, 0}},
+    {ScriptType::Vector3, "forward", {0, 0, 1}},
+    {ScriptType::Vector3, "back", {0, 0, -1}},
+    {ScriptType::Color, "white", {1, 1, 1, 1}},
+    {ScriptType::Color, "black", {0, 0, 0, 1}},
+    {ScriptType::Color, "clear", {0, 0, 0, 0}},
+    {ScriptType::Color, "red", {1, 0, 0, 1}},
+    {ScriptType::Color, "green", {0, 1, 0, 1}},
+    {ScriptType::Color, "blue", {0, 0, 1, 1}},
     {ScriptType::Quaternion, "identity", {0, 0, 0, 1}},
 };
 

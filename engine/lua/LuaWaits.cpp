@@ -135,9 +135,9 @@ void LuaBinding::BindWaits(lua_State* L, Object* taskOwner) {
   lua_pushlightuserdata(L, &OWNER_KEY);
   lua_pushlightuserdata(L, taskOwner);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  const luaL_Reg waits[] = {{"WaitForSeconds", &WaitForSeconds}, {"WaitForFixedUpdate", &WaitForFixedUpdate},
+  const luaL_Reg waits[] = {{"WaitForSeconds", &WaitForSeconds},       {"WaitForFixedUpdate", &WaitForFixedUpdate},
                             {"WaitForEndOfFrame", &WaitForEndOfFrame}, {"Yield", &Yield},
-                            {"StopCoroutine", &StopCoroutine}, {"StartCoroutine", &StartCoroutine}};
+                            {"StopCoroutine", &StopCoroutine},         {"StartCoroutine", &StartCoroutine}};
   for (const luaL_Reg& r : waits) {
     lua_pushcfunction(L, r.func);
     lua_setglobal(L, r.name);

@@ -51,8 +51,8 @@ Mediator* Facade::RetrieveMediator(const std::string& name) const {
 }
 
 std::unique_ptr<Mediator> Facade::RemoveMediator(const std::string& name) {
-  auto it = std::find_if(mMediators.begin(), mMediators.end(),
-                         [&](const auto& m) { return m && m->MediatorName() == name; });
+  auto it =
+      std::find_if(mMediators.begin(), mMediators.end(), [&](const auto& m) { return m && m->MediatorName() == name; });
   if (it == mMediators.end()) return nullptr;
   std::unique_ptr<Mediator> out = std::move(*it);
   mMediators.erase(it);

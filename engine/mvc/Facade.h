@@ -37,8 +37,7 @@ class SimpleCommand : public ICommand {
 
 class Mediator : public Notifier {
  public:
-  explicit Mediator(std::string name, Object* viewComponent = nullptr)
-      : mName(std::move(name)), mView(viewComponent) {}
+  explicit Mediator(std::string name, Object* viewComponent = nullptr) : mName(std::move(name)), mView(viewComponent) {}
   const std::string& MediatorName() const { return mName; }
   // The view component, or null once it was destroyed.
   Object* ViewComponent() const { return mView.get(); }

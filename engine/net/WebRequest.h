@@ -79,8 +79,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool mDone = false;
   bool mErrorBody = false;  // the body being received belongs to a status >= 400
   std::FILE* mFile = nullptr;
-  void* mEasy = nullptr;     // CURL*
-  void* mHeaders = nullptr;  // curl_slist*
+  void* mEasy = nullptr;                // CURL*
+  void* mHeaders = nullptr;             // curl_slist*
   WebRequestSystem* mSystem = nullptr;  // while in flight
   char mCurlError[256] = {};
 };

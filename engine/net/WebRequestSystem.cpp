@@ -23,7 +23,8 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   InitCurlOnce();
   mMulti = curl_multi_init();
   if (!mMulti) Console::Error("web requests: cannot create the transfer set");
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Poll(); }, HookOrder::WebRequests);
+  engine.AddHook(
+      FramePhase::AfterUpdate, [this] { Poll(); }, HookOrder::WebRequests);
 }
 
 WebRequestSystem::~WebRequestSystem() {
@@ -44,8 +45,7 @@ WebRequestSystem* WebRequestSystem::Get() {
 
 bool WebRequestSystem::Add(std::shared_ptr<WebRequest> request) {
   if (!mMulti || !request->mEasy) return false;
-  if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy)) != CURLM_OK)
-    return false;
+  if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy)) != CURLM_OK) return false;
   request->mSystem = this;
   mActive.emplace(request->mEasy, std::move(request));
   // Start connecting and sending now; the frame's poll collects the answer.

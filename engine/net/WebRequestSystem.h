@@ -34,7 +34,7 @@ class WebRequestSystem : public EngineSystem {
   // system's reference (the caller keeps the request alive meanwhile).
   void Remove(WebRequest& request);
 
-  void* mMulti = nullptr;  // CURLM*
+  void* mMulti = nullptr;                                          // CURLM*
   std::unordered_map<void*, std::shared_ptr<WebRequest>> mActive;  // by CURL*
   bool mPolling = false;
 };

@@ -32,13 +32,9 @@ int RenderSystem::SortingLayerValue(const std::string& name) const {
   return static_cast<int>(it - mLayers.begin());
 }
 
-void RenderSystem::Register(Renderer* r) {
-  mRenderers.Add(r);
-}
+void RenderSystem::Register(Renderer* r) { mRenderers.Add(r); }
 
-void RenderSystem::Unregister(Renderer* r) {
-  mRenderers.Remove(r);
-}
+void RenderSystem::Unregister(Renderer* r) { mRenderers.Remove(r); }
 
 std::vector<Renderer*> RenderSystem::SortedRenderers() const {
   struct Key {

@@ -8,7 +8,8 @@
 namespace skiff {
 
 Invoker::Invoker(Engine& engine) {
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Run(); }, HookOrder::Invocations);
+  engine.AddHook(
+      FramePhase::AfterUpdate, [this] { Run(); }, HookOrder::Invocations);
 }
 
 Invoker& Invoker::Get() { return Engine::Current()->System<Invoker>(); }
@@ -63,8 +64,10 @@ void Invoker::Run() {
   for (size_t i = 0; i < n; ++i) {
     if (!Alive(mEntries[i]) || now + 1e-9 < mEntries[i].next) continue;
     auto fn = mEntries[i].fn;  // the call may add entries
-    if (mEntries[i].interval > 0) mEntries[i].next += mEntries[i].interval;
-    else mEntries[i].cancelled = true;
+    if (mEntries[i].interval > 0)
+      mEntries[i].next += mEntries[i].interval;
+    else
+      mEntries[i].cancelled = true;
     Call(fn);
   }
   std::erase_if(mEntries, [this](const Entry& e) { return !Alive(e); });

@@ -20,12 +20,11 @@ WaitAwaiter NextFrame() { return {{detail::WaitSpec::NextFrame}}; }
 WaitAwaiter EndOfFrame() { return {{detail::WaitSpec::EndOfFrame}}; }
 WaitAwaiter Seconds(double s) { return {{detail::WaitSpec::GameTime, Time::time() + s}}; }
 WaitAwaiter RealSeconds(double s) { return {{detail::WaitSpec::RealTime, Time::unscaledTime() + s}}; }
-WaitAwaiter WaitUntil(std::function<bool()> pred) {
-  return {{detail::WaitSpec::Predicate, 0, std::move(pred)}};
-}
+WaitAwaiter WaitUntil(std::function<bool()> pred) { return {{detail::WaitSpec::Predicate, 0, std::move(pred)}}; }
 
 TaskScheduler::TaskScheduler(Engine& engine) {
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Pass(false); }, HookOrder::Tasks);
+  engine.AddHook(
+      FramePhase::AfterUpdate, [this] { Pass(false); }, HookOrder::Tasks);
   engine.AddHook(FramePhase::EndOfFrame, [this] { Pass(true); });
 }
 
@@ -83,11 +82,16 @@ bool TaskScheduler::Ready(const TaskEntry& e, bool endOfFrame) const {
   if (endOfFrame) return e.wait.kind == K::EndOfFrame;
   if (e.wait.kind == K::EndOfFrame || Time::frameCount() <= e.waitFrame) return false;
   switch (e.wait.kind) {
-    case K::NextFrame: return true;
-    case K::GameTime: return Time::time() + 1e-9 >= e.wait.until;
-    case K::RealTime: return Time::unscaledTime() + 1e-9 >= e.wait.until;
-    case K::Predicate: return !e.wait.predicate || e.wait.predicate();
-    default: return false;
+    case K::NextFrame:
+      return true;
+    case K::GameTime:
+      return Time::time() + 1e-9 >= e.wait.until;
+    case K::RealTime:
+      return Time::unscaledTime() + 1e-9 >= e.wait.until;
+    case K::Predicate:
+      return !e.wait.predicate || e.wait.predicate();
+    default:
+      return false;
   }
 }
 

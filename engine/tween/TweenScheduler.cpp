@@ -29,7 +29,8 @@ Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
 }  // namespace
 
 TweenScheduler::TweenScheduler(Engine& engine) {
-  engine.AddHook(FramePhase::AfterUpdate, [this] { Tick(Time::deltaTime()); }, HookOrder::Tweens);
+  engine.AddHook(
+      FramePhase::AfterUpdate, [this] { Tick(Time::deltaTime()); }, HookOrder::Tweens);
 }
 
 TweenScheduler& TweenScheduler::Get() { return Engine::Current()->System<TweenScheduler>(); }

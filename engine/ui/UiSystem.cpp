@@ -54,13 +54,9 @@ UiSystem::UiSystem(Engine& engine) {
 
 UiSystem& UiSystem::Get() { return Engine::Current()->System<UiSystem>(); }
 
-void UiSystem::Register(Canvas* c) {
-  mCanvases.Add(c);
-}
+void UiSystem::Register(Canvas* c) { mCanvases.Add(c); }
 
-void UiSystem::Unregister(Canvas* c) {
-  mCanvases.Remove(c);
-}
+void UiSystem::Unregister(Canvas* c) { mCanvases.Remove(c); }
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
   std::vector<Canvas*> roots;

@@ -65,7 +65,7 @@ class ObjectPool : public ObjectPoolBase {
 namespace detail {
 template <class T>
 concept HasStaticType = requires {
-  { T::StaticType() };
+  {T::StaticType()};
 };
 }  // namespace detail
 

@@ -6,10 +6,10 @@ namespace skiff::shell {
 
 class LuaConst {
  public:
-  static std::string luaDir();          // development-time script folder
-  static std::string bindingLuaDir();   // development-time folder of the binding's own scripts
+  static std::string luaDir();         // development-time script folder
+  static std::string bindingLuaDir();  // development-time folder of the binding's own scripts
   static inline std::string osDir = "Android";
-  static std::string luaResDir();       // loose script files read first
+  static std::string luaResDir();  // loose script files read first
   static std::string debuggerDir();
   static inline bool openLuaSocket = true;
   static inline bool openLuaDebugger = false;

@@ -72,7 +72,7 @@ class GameManager : public Manager {
   // The names of `remote` that pass `wanted` and are not current in the
   // cache (by the local manifest, else by digest), in manifest order.
   static std::vector<std::string> StaleNames(const VersionManifest& local, const VersionManifest& remote,
-                                      const std::vector<std::string>& wanted);
+                                             const std::vector<std::string>& wanted);
 
   PreloadViewData mViewData;
   ObjectRef<SDKAdapter> mAdapter;

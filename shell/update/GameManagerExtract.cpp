@@ -34,8 +34,10 @@ Task GameManager::ExtractFile() {
       auto req = WebRequest::Get(path);
       req->Send();
       co_await *req;
-      if (req->isError()) Util::LogError("Failed to load ab.zip file: " + path + "\n" + req->error());
-      else bytes = std::make_shared<std::string>(req->text());
+      if (req->isError())
+        Util::LogError("Failed to load ab.zip file: " + path + "\n" + req->error());
+      else
+        bytes = std::make_shared<std::string>(req->text());
     } else if (auto read = files::ReadAll(path)) {
       bytes = std::make_shared<std::string>(std::move(*read));
     }

@@ -21,8 +21,7 @@ namespace skiff::shell {
 void GameManager::ExitGame() {
   Util::Log("Exit Game...");
   // A second exit before the scene reload has finished restarts once.
-  if (mSceneListener < 0)
-    mSceneListener = SceneManager::OnSceneLoaded([this](int scene) { OnSceneLoaded(scene); });
+  if (mSceneListener < 0) mSceneListener = SceneManager::OnSceneLoaded([this](int scene) { OnSceneLoaded(scene); });
   // Scripts call this from inside the state that the restart replaces, so
   // the scene switch waits for the end of the frame.
   StartTask(this, ReloadFirstScene());

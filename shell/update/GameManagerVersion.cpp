@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <charconv>
 #include <atomic>
+#include <charconv>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -223,8 +223,10 @@ Task GameManager::CheckVersion() {
     const std::string cache = AppConst::CachePath();
     VersionManifest local, shipped, remote, localData, remoteData;
     std::error_code ec;
-    if (fs::exists(cache + AppConst::VerionName, ec)) Decode(cache + AppConst::VerionName, local);
-    else if (!fs::exists(cache, ec)) fs::create_directories(cache, ec);
+    if (fs::exists(cache + AppConst::VerionName, ec))
+      Decode(cache + AppConst::VerionName, local);
+    else if (!fs::exists(cache, ec))
+      fs::create_directories(cache, ec);
     if (SDKAdapter* adapter = mAdapter.get())
       DecodeVersionFile(adapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), shipped);
 

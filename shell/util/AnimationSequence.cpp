@@ -36,8 +36,8 @@ void AnimationSequence::PlayCurrent() {
   Armature* a = mArmature.get();
   if (!a) return;
   if (mIndex < 0 || mIndex >= static_cast<int>(configs.size())) {
-    Console::Error("AnimationSequence " + gameObject()->name() + ": entry " + std::to_string(mIndex) +
-                   " outside the " + std::to_string(configs.size()) + " configured");
+    Console::Error("AnimationSequence " + gameObject()->name() + ": entry " + std::to_string(mIndex) + " outside the " +
+                   std::to_string(configs.size()) + " configured");
     return;
   }
   const AnimationSequenceConfig& c = configs[mIndex];

@@ -62,9 +62,7 @@ double ParseDecimal(std::string_view text) {
 
 // The value as a whole number within [lo, hi].
 int64_t ToWhole(const Util::Value& value, int64_t lo, int64_t hi, const char* typeName) {
-  auto range = [&](const std::string& shown) {
-    return std::out_of_range(shown + " does not fit in " + typeName);
-  };
+  auto range = [&](const std::string& shown) { return std::out_of_range(shown + " does not fit in " + typeName); };
   int64_t n = 0;
   if (std::holds_alternative<std::monostate>(value.v)) {
     n = 0;
@@ -209,16 +207,19 @@ int Util::Int(const Value& value) {
 }
 
 int64_t Util::Long(const Value& value) {
-  return ToWhole(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                 "a 64-bit integer");
+  return ToWhole(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), "a 64-bit integer");
 }
 
 float Util::Float(const Value& value) {
   double d = 0;
-  if (auto* b = std::get_if<bool>(&value.v)) d = *b ? 1 : 0;
-  else if (auto* i = std::get_if<int64_t>(&value.v)) d = static_cast<double>(*i);
-  else if (auto* x = std::get_if<double>(&value.v)) d = *x;
-  else if (auto* s = std::get_if<std::string>(&value.v)) d = ParseDecimal(*s);
+  if (auto* b = std::get_if<bool>(&value.v))
+    d = *b ? 1 : 0;
+  else if (auto* i = std::get_if<int64_t>(&value.v))
+    d = static_cast<double>(*i);
+  else if (auto* x = std::get_if<double>(&value.v))
+    d = *x;
+  else if (auto* s = std::get_if<std::string>(&value.v))
+    d = ParseDecimal(*s);
   if (std::isnan(d)) throw std::invalid_argument("NaN is not a number for a float");
   if (std::fabs(d) > std::numeric_limits<float>::max())
     throw std::out_of_range(std::to_string(d) + " does not fit in a float");

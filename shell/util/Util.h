@@ -33,8 +33,7 @@ class Util {
     Value(std::nullptr_t) {}
     Value(bool b) : v(b) {}
     template <std::integral I>
-      requires(!std::same_as<I, bool>)
-    Value(I i) {
+    requires(!std::same_as<I, bool>) Value(I i) {
       if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(int64_t)) {
         if (i > static_cast<uint64_t>(INT64_MAX)) {
           v = static_cast<double>(i);

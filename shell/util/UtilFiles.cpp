@@ -111,10 +111,14 @@ std::string CleanUtf8(std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = 0;
     uint32_t cp = 0, min = 0;
-    if (c < 0x80) len = 1, cp = c;
-    else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
+    if (c < 0x80)
+      len = 1, cp = c;
+    else if ((c & 0xE0) == 0xC0)
+      len = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+      len = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+      len = 4, cp = c & 0x07, min = 0x10000;
     int got = 1;
     if (len > 1) {
       while (got < len && i + got < s.size() && (static_cast<unsigned char>(s[i + got]) & 0xC0) == 0x80) {
@@ -123,8 +127,10 @@ std::string CleanUtf8(std::string_view s) {
       }
     }
     const bool ok = len > 0 && got == len && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000);
-    if (ok) out.append(s.substr(i, len));
-    else AppendUtf8(out, REPLACEMENT);
+    if (ok)
+      out.append(s.substr(i, len));
+    else
+      AppendUtf8(out, REPLACEMENT);
     i += len > 0 ? got : 1;
   }
   return out;
@@ -143,14 +149,14 @@ void Util::LogFile(std::string_view str) {
   line.push_back('\n');
   if (std::fwrite(line.data(), 1, line.size(), f.get()) != line.size())
     throw std::runtime_error(Cause("LogFile: cannot write", path, errno ? errno : EIO));
-  if (std::fclose(f.release()) != 0) throw std::runtime_error(Cause("LogFile: cannot write", path, errno ? errno : EIO));
+  if (std::fclose(f.release()) != 0)
+    throw std::runtime_error(Cause("LogFile: cannot write", path, errno ? errno : EIO));
 }
 
 std::string Util::MD5(std::string_view str) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (!EVP_Digest(str.data(), str.size(), md, &n, EVP_md5(), nullptr))
-    throw std::runtime_error("md5 digest failed");
+  if (!EVP_Digest(str.data(), str.size(), md, &n, EVP_md5(), nullptr)) throw std::runtime_error("md5 digest failed");
   return Hex(md, n);
 }
 

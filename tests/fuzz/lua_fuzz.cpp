@@ -22,8 +22,8 @@ struct Member {
 
 // Members that leave the process or write files are not called.
 bool Unsafe(const std::string& name) {
-  for (const char* bad : {"File", "Folder", "Quit", "Save", "Delete", "LoadScene", "ExitGame", "RepairGame",
-                          "Startup", "Restart", "Initialize", "PlayMovie", "Directory", "Zip", "Clear"})
+  for (const char* bad : {"File", "Folder", "Quit", "Save", "Delete", "LoadScene", "ExitGame", "RepairGame", "Startup",
+                          "Restart", "Initialize", "PlayMovie", "Directory", "Zip", "Clear"})
     if (name.find(bad) != std::string::npos) return true;
   return false;
 }
@@ -47,10 +47,32 @@ std::vector<Member>& Members() {
   return members;
 }
 
-const char* const ARGS[] = {"nil", "true", "false", "0", "-1", "2.5", "1e308", "-0/0", "''", "'x'",
-                            "string.rep('a', 300)", "Vector3(1, 2, 3)", "Vector2(0, 0)", "Color(1, 1, 1)",
-                            "{}", "{1, 2, 3}", "go", "img", "dead", "null", "Image", "SceneObject",
-                            "function() end", "function() error('cb') end", "2147483648", "-2147483649"};
+const char* const ARGS[] = {"nil",
+                            "true",
+                            "false",
+                            "0",
+                            "-1",
+                            "2.5",
+                            "1e308",
+                            "-0/0",
+                            "''",
+                            "'x'",
+                            "string.rep('a', 300)",
+                            "Vector3(1, 2, 3)",
+                            "Vector2(0, 0)",
+                            "Color(1, 1, 1)",
+                            "{}",
+                            "{1, 2, 3}",
+                            "go",
+                            "img",
+                            "dead",
+                            "null",
+                            "Image",
+                            "SceneObject",
+                            "function() end",
+                            "function() error('cb') end",
+                            "2147483648",
+                            "-2147483649"};
 const char* const TARGETS[] = {"go", "img", "go.transform", "dead", "null", "Vector3(1, 2, 3)"};
 
 LuaState& State() {

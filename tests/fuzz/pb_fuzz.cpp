@@ -52,10 +52,10 @@ std::string Schema() {
   // proto2: every scalar with defaults, a group, recursion, packed and not.
   Bytes all;
   all.Len(1, "All");
-  const char* names[] = {"", "d", "f", "i64", "u64", "i32", "fx64", "fx32", "b", "s", "", "", "raw", "u32", "", "sfx32",
-                         "sfx64", "s32", "s64"};
-  const char* defaults[] = {"", "1.5", "-inf", "-5", "7", "-3", "9", "4", "true", "x", "", "", "\\001z", "3", "", "-1",
-                            "-2", "-7", "8"};
+  const char* names[] = {"", "d", "f",   "i64", "u64", "i32",   "fx64",  "fx32", "b",  "s",
+                         "", "",  "raw", "u32", "",    "sfx32", "sfx64", "s32",  "s64"};
+  const char* defaults[] = {"", "1.5", "-inf",   "-5", "7", "-3", "9",  "4",  "true", "x",
+                            "", "",    "\\001z", "3",  "",  "-1", "-2", "-7", "8"};
   for (int t = 1; t <= 18; ++t) {
     if (t == 10 || t == 11 || t == 14) continue;
     all.Len(2, Field(names[t], t, OPT, t, nullptr, defaults[t]));
@@ -82,7 +82,8 @@ std::string Schema() {
   m.Len(2, Field("counts", 4, REP, 11, ".fz.Three.CountsEntry"));
   m.Len(2, Field("byid", 5, REP, 11, ".fz.Three.ByidEntry"));
   m.Len(2, Field("bykey", 6, REP, 11, ".fz.Three.BykeyEntry"));
-  m.Len(2, Field("text", 7, OPT, 9, nullptr, nullptr, -1, 0)).Len(2, Field("sub", 8, OPT, 11, ".fz.All", nullptr, -1, 0));
+  m.Len(2, Field("text", 7, OPT, 9, nullptr, nullptr, -1, 0))
+      .Len(2, Field("sub", 8, OPT, 11, ".fz.All", nullptr, -1, 0));
   m.Len(2, Bytes().Len(1, "maybe").Varint(3, 9).Varint(4, OPT).Varint(5, 3).Varint(9, 1).Varint(17, 1).s);
   m.Len(2, Field("mood", 10, OPT, 14, ".fz.Color"));
   auto entry = [](const char* name, int keyType, int valueType, const char* valueName) {

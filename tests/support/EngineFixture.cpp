@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <random>
+#include <thread>
 
 #include <unistd.h>
 

@@ -47,8 +47,8 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard guard(mLock);
-      mRequests.push_back({req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"),
-                           req.remote_port});
+      mRequests.push_back(
+          {req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.remote_port});
     }
     const Fault fault = TakeFault(req.path);
     if (fault.kind == Fault::Kind::Status) {
@@ -133,8 +133,10 @@ void TestHttpServer::ServeFolder(std::filesystem::path root) {
 
 void TestHttpServer::SetFault(const std::string& path, Fault fault, int count) {
   std::lock_guard guard(mLock);
-  if (count == 0) mFaults.erase(path);
-  else mFaults[path] = {fault, count};
+  if (count == 0)
+    mFaults.erase(path);
+  else
+    mFaults[path] = {fault, count};
 }
 
 void TestHttpServer::ClearFault(const std::string& path) {

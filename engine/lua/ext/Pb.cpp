@@ -171,10 +171,14 @@ int PushTypeInfo(lua_State* L, const PbType* t) {
 int PushFieldInfo(lua_State* L, const Call& c, const PbType* t, const PbField& f) {
   lua_pushlstring(L, f.name.data(), f.name.size());
   lua_pushnumber(L, f.number);
-  if (const char* scalar = ScalarTypeName(f.type)) lua_pushstring(L, scalar);
-  else lua_pushlstring(L, f.typeName.data(), f.typeName.size());
-  if (f.hasDefault) PbDecoder(L, c.ctx, c.strings, c.env).PushDefault(f);
-  else lua_pushnil(L);
+  if (const char* scalar = ScalarTypeName(f.type))
+    lua_pushstring(L, scalar);
+  else
+    lua_pushlstring(L, f.typeName.data(), f.typeName.size());
+  if (f.hasDefault)
+    PbDecoder(L, c.ctx, c.strings, c.env).PushDefault(f);
+  else
+    lua_pushnil(L);
   lua_pushstring(L, f.label != LABEL_REPEATED ? "optional" : f.packed ? "packed" : "repeated");
   if (f.oneofIndex < 0) return 5;
   const std::string& oneof = t->oneofs[f.oneofIndex];
@@ -399,10 +403,9 @@ int Fields(lua_State* L) {
 
 int TypeFmt(lua_State* L) {
   static const char* const PAIRS[][2] = {
-      {"double", "F"},  {"float", "f"},   {"int64", "I"},    {"uint64", "U"},   {"int32", "i"},
-      {"fixed64", "X"}, {"fixed32", "x"}, {"bool", "b"},     {"string", "s"},   {"bytes", "s"},
-      {"uint32", "u"},  {"enum", "v"},    {"sfixed32", "y"}, {"sfixed64", "Y"}, {"sint32", "j"},
-      {"sint64", "J"},  {"message", "s"}, {"group", "s"},
+      {"double", "F"},   {"float", "f"},    {"int64", "I"},  {"uint64", "U"}, {"int32", "i"},   {"fixed64", "X"},
+      {"fixed32", "x"},  {"bool", "b"},     {"string", "s"}, {"bytes", "s"},  {"uint32", "u"},  {"enum", "v"},
+      {"sfixed32", "y"}, {"sfixed64", "Y"}, {"sint32", "j"}, {"sint64", "J"}, {"message", "s"}, {"group", "s"},
   };
   static const char* const REVERSE[][2] = {{"v", "uint64"}, {"d", "fixed32"}, {"q", "fixed64"}, {"c", "bytes"}};
   const char* name = luaL_checkstring(L, 1);
@@ -426,7 +429,8 @@ int Enum(lua_State* L) {
   lua_settop(L, 2);
   Call c = Begin(L);
   const PbType* t = CheckType(L, 1, c, false);
-  if (t->kind != PbKind::Enum) return luaL_argerror(L, 1, lua_pushfstring(L, "type '%s' is not an enum", t->name.c_str()));
+  if (t->kind != PbKind::Enum)
+    return luaL_argerror(L, 1, lua_pushfstring(L, "type '%s' is not an enum", t->name.c_str()));
   if (lua_type(L, 2) == LUA_TNUMBER) {
     const PbEnumValue* v = t->ValueByNumber(int32_t(uint32_t(NumberToBits64(lua_tonumber(L, 2)))));
     if (!v) return 0;
@@ -569,11 +573,10 @@ extern "C" int luaopen_pb(lua_State* L) {
   int context = lua_gettop(L);
 
   static const luaL_Reg FUNCTIONS[] = {
-      {"load", Load},       {"loadfile", LoadFile}, {"clear", Clear},     {"encode", Encode},
-      {"decode", Decode},   {"type", Type},         {"types", Types},     {"field", Field},
-      {"fields", Fields},   {"typefmt", TypeFmt},   {"enum", Enum},       {"defaults", Defaults},
-      {"hook", Hook},       {"encode_hook", EncodeHook}, {"option", Option}, {"state", State},
-      {"tohex", ToHex},
+      {"load", Load},   {"loadfile", LoadFile}, {"clear", Clear}, {"encode", Encode},          {"decode", Decode},
+      {"type", Type},   {"types", Types},       {"field", Field}, {"fields", Fields},          {"typefmt", TypeFmt},
+      {"enum", Enum},   {"defaults", Defaults}, {"hook", Hook},   {"encode_hook", EncodeHook}, {"option", Option},
+      {"state", State}, {"tohex", ToHex},
   };
   lua_createtable(L, 0, int(sizeof(FUNCTIONS) / sizeof(FUNCTIONS[0])));
   for (const luaL_Reg& r : FUNCTIONS) {

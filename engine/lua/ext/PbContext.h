@@ -71,7 +71,7 @@ struct PbState {
 
 // An error built inside the decoder or encoder, raised once they returned.
 struct PbError {
-  char text[256];  // set whenever a call fails
+  char text[256];        // set whenever a call fails
   bool onStack = false;  // a hook failed: its error value is on top of the stack
 };
 

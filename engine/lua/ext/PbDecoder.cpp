@@ -187,15 +187,17 @@ void PbDecoder::GetContainer(const PbField& f, int table, int size, uint64_t key
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   if (size < 0) size = CountRecords(key, at, end);
-  if (f.isMap) PushContainer(0, size, true);
-  else PushContainer(size, 0, false);
+  if (f.isMap)
+    PushContainer(0, size, true);
+  else
+    PushContainer(size, 0, false);
   lua_rawgeti(L, mStrings, f.nameStr);
   lua_pushvalue(L, -2);
   lua_rawset(L, table);
 }
 
-const uint8_t* PbDecoder::Field(const PbField& f, uint64_t key, const uint8_t* at, const uint8_t* p,
-                                const uint8_t* end, int table) {
+const uint8_t* PbDecoder::Field(const PbField& f, uint64_t key, const uint8_t* at, const uint8_t* p, const uint8_t* end,
+                                int table) {
   uint32_t wire = uint32_t(key & 7);
   const uint8_t* e;
   if (f.label == LABEL_REPEATED) {
@@ -204,8 +206,10 @@ const uint8_t* PbDecoder::Field(const PbField& f, uint64_t key, const uint8_t* a
       const uint8_t* q = Length(p, end, e);
       if (!q) return nullptr;
       size_t count = size_t(e - q);
-      if (f.wire == WIRE_I32) count /= 4;
-      else if (f.wire == WIRE_I64) count /= 8;
+      if (f.wire == WIRE_I32)
+        count /= 4;
+      else if (f.wire == WIRE_I64)
+        count /= 8;
       else {
         count = 0;
         for (const uint8_t* c = q; c < e; ++c) count += *c < 0x80;
@@ -284,15 +288,19 @@ const uint8_t* PbDecoder::Value(const PbField& f, const uint8_t* p, const uint8_
     case T_FIXED64:
     case T_SFIXED64:
       if (end - p < 8) return Fail(p, "un-finished bytes (len 8 at offset %zu)", Offset(p));
-      if (f.type == T_DOUBLE) lua_pushnumber(L, BitsToDouble(LoadLE64(p)));
-      else PushInt64(LoadLE64(p), f.type == T_SFIXED64);
+      if (f.type == T_DOUBLE)
+        lua_pushnumber(L, BitsToDouble(LoadLE64(p)));
+      else
+        PushInt64(LoadLE64(p), f.type == T_SFIXED64);
       return p + 8;
     case T_FLOAT:
     case T_FIXED32:
     case T_SFIXED32: {
       if (end - p < 4) return Fail(p, "un-finished bytes (len 4 at offset %zu)", Offset(p));
       uint32_t v = LoadLE32(p);
-      lua_pushnumber(L, f.type == T_FLOAT ? double(BitsToFloat(v)) : f.type == T_FIXED32 ? double(v) : double(int32_t(v)));
+      lua_pushnumber(L, f.type == T_FLOAT     ? double(BitsToFloat(v))
+                        : f.type == T_FIXED32 ? double(v)
+                                              : double(int32_t(v)));
       return p + 4;
     }
     case T_STRING:
@@ -342,8 +350,10 @@ const uint8_t* PbDecoder::Value(const PbField& f, const uint8_t* p, const uint8_
     case T_ENUM: {
       int32_t n = int32_t(uint32_t(v));
       const PbEnumValue* ev = mCtx->options.enumAsName && f.sub ? f.sub->ValueByNumber(n) : nullptr;
-      if (ev) lua_rawgeti(L, mStrings, ev->nameStr);
-      else lua_pushnumber(L, double(n));
+      if (ev)
+        lua_rawgeti(L, mStrings, ev->nameStr);
+      else
+        lua_pushnumber(L, double(n));
       break;
     }
     default:
@@ -491,8 +501,10 @@ void PbDecoder::PushDefault(const PbField& f) {
       lua_rawgeti(L, mStrings, f.defStr);
       break;
     case T_ENUM:
-      if (mCtx->options.enumAsName && f.defStr) lua_rawgeti(L, mStrings, f.defStr);
-      else lua_pushnumber(L, f.defNumber);
+      if (mCtx->options.enumAsName && f.defStr)
+        lua_rawgeti(L, mStrings, f.defStr);
+      else
+        lua_pushnumber(L, f.defNumber);
       break;
     case T_MESSAGE:
     case T_GROUP:

@@ -19,7 +19,7 @@ bool ParseIntegerText(const char* s, size_t n, uint64_t& bits) {
   uint64_t v = 0;
   for (; p < e; ++p) {
     char c = *p;
-    uint64_t d = c >= '0' && c <= '9' ? uint64_t(c - '0')
+    uint64_t d = c >= '0' && c <= '9'                     ? uint64_t(c - '0')
                  : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? uint64_t((c | 0x20) - 'a' + 10)
                                                           : 99;
     if (d >= base || v > (UINT64_MAX - d) / base) return false;
@@ -259,9 +259,12 @@ bool PbEncoder::Value(const PbField& f, int v, bool tagged) {
     }
     case T_BOOL: {
       bool on;
-      if (type == LUA_TBOOLEAN) on = lua_toboolean(L, v);
-      else if (type == LUA_TNUMBER) on = lua_tonumber(L, v) != 0;
-      else return Expected(f, "boolean", v);
+      if (type == LUA_TBOOLEAN)
+        on = lua_toboolean(L, v);
+      else if (type == LUA_TNUMBER)
+        on = lua_tonumber(L, v) != 0;
+      else
+        return Expected(f, "boolean", v);
       return (!tagged || PutTag(f.number, WIRE_VARINT)) && PutVarint(on ? 1 : 0);
     }
     case T_STRING:
@@ -286,8 +289,7 @@ bool PbEncoder::Value(const PbField& f, int v, bool tagged) {
       if (!f.sub) return Fail("type '%s' does not exists", f.typeName.c_str());
       if (!Hook(f.sub, v)) return false;
       if (!lua_istable(L, v)) return Expected(f, "table", v);
-      if (f.type == T_GROUP)
-        return PutTag(f.number, WIRE_SGROUP) && Message(f.sub, v) && PutTag(f.number, WIRE_EGROUP);
+      if (f.type == T_GROUP) return PutTag(f.number, WIRE_SGROUP) && Message(f.sub, v) && PutTag(f.number, WIRE_EGROUP);
       size_t at = 0;
       return (!tagged || PutTag(f.number, WIRE_LEN)) && BeginLength(at) && Message(f.sub, v) && EndLength(at);
     }

@@ -358,13 +358,27 @@ std::string Unescape(std::string_view s) {
     }
     char e = s[++i];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'v': out += '\v'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'v':
+        out += '\v';
+        break;
       case 'x': {
         int v = 0, k = 0;
         while (k < 2 && i + 1 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1]))) {
@@ -515,15 +529,16 @@ void PbSchema::ResolveField(PbType& owner, PbField& f) {
     if (f.sub) {
       bool isEnum = f.sub->kind == PbKind::Enum;
       if (f.type == 0) f.type = isEnum ? T_ENUM : T_MESSAGE;
-      if ((f.type == T_ENUM) != isEnum || (f.type != T_ENUM && f.type != T_MESSAGE && f.type != T_GROUP)) f.sub = nullptr;
+      if ((f.type == T_ENUM) != isEnum || (f.type != T_ENUM && f.type != T_MESSAGE && f.type != T_GROUP))
+        f.sub = nullptr;
     }
   }
   if (f.oneofIndex < 0 || f.oneofIndex >= int32_t(owner.oneofs.size())) f.oneofIndex = -1;
   f.oneofStr = f.oneofIndex >= 0 ? owner.oneofStr[f.oneofIndex] : 0;
   f.wire = uint8_t(WireTypeOf(f.type));
   f.isMap = f.label == LABEL_REPEATED && f.type == T_MESSAGE && f.sub && f.sub->kind == PbKind::Map;
-  f.packed = f.label == LABEL_REPEATED && IsPackable(f.type) &&
-             (f.explicitPacked >= 0 ? f.explicitPacked == 1 : owner.proto3);
+  f.packed =
+      f.label == LABEL_REPEATED && IsPackable(f.type) && (f.explicitPacked >= 0 ? f.explicitPacked == 1 : owner.proto3);
   f.implicitPresence = owner.proto3 && f.label != LABEL_REPEATED && f.oneofIndex < 0 && !f.proto3Optional &&
                        f.type != T_MESSAGE && f.type != T_GROUP;
 

@@ -9,8 +9,8 @@ namespace skiff::pb {
 namespace {
 
 const char* const SCALAR_NAMES[19] = {
-    nullptr,   "double", "float",  "int64",  "uint64",   "int32",    "fixed64", "fixed32", "bool", "string",
-    nullptr,   nullptr,  "bytes",  "uint32", nullptr,    "sfixed32", "sfixed64", "sint32", "sint64",
+    nullptr, "double", "float", "int64",  "uint64", "int32",    "fixed64",  "fixed32", "bool",   "string",
+    nullptr, nullptr,  "bytes", "uint32", nullptr,  "sfixed32", "sfixed64", "sint32",  "sint64",
 };
 
 // Field numbers up to this bound (or twice the field count) get a direct table.
@@ -123,11 +123,10 @@ void PbType::BuildIndex() {
         mEnumSparse.emplace_back(values[i].number, i);
       }
     }
-    std::stable_sort(mEnumSparse.begin(), mEnumSparse.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    mEnumSparse.erase(std::unique(mEnumSparse.begin(), mEnumSparse.end(),
-                                  [](auto& a, auto& b) { return a.first == b.first; }),
-                      mEnumSparse.end());
+    std::stable_sort(mEnumSparse.begin(), mEnumSparse.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    mEnumSparse.erase(
+        std::unique(mEnumSparse.begin(), mEnumSparse.end(), [](auto& a, auto& b) { return a.first == b.first; }),
+        mEnumSparse.end());
   }
 
   scalarFill.clear();

@@ -55,7 +55,6 @@ struct StringEq {
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, StringEq>;
 
-
 class PbType;
 
 struct PbField {
@@ -77,7 +76,7 @@ struct PbField {
   const PbType* sub = nullptr;  // resolved message/enum type (nullptr if unknown)
   // Indexes into PbSchema::strings() (1-based; 0 = none).
   int nameStr = 0;
-  int defStr = 0;  // string/bytes default; enum default constant's name
+  int defStr = 0;    // string/bytes default; enum default constant's name
   int oneofStr = 0;  // name of the oneof the field belongs to
   // The default (declared, else the type's zero value).
   double defNumber = 0;

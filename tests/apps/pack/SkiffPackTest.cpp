@@ -149,7 +149,8 @@ TEST_F(SkiffPackTest, LaysOutTheShippedAndServerFolders) {
   EXPECT_EQ(files::ReadAll(data / "lua64_database_item.lua.bytes"), "return {sword = 1}\n");
 
   EXPECT_EQ(Entry(platform / "luaconfig.ab", "LuaConfig.txt"), "lua32.ab\nlua64.ab");
-  EXPECT_EQ(Entry(platform / "assetconfig.ab", "AssetConfig.txt"), "ui|1\nui/main|1\nsound|3\ntext|2\nLua32|1\nLua64|1");
+  EXPECT_EQ(Entry(platform / "assetconfig.ab", "AssetConfig.txt"),
+            "ui|1\nui/main|1\nsound|3\ntext|2\nLua32|1\nLua64|1");
   EXPECT_EQ(Entry(platform / "lua64.ab", "net/proto.lua.bytes"), "return {version = 1}\n");
 }
 

@@ -278,35 +278,56 @@ TEST_F(AssetBundleTest, BrokenArchivesAndIndexesAreLoggedErrors) {
     std::string error;  // after "Bundle <path>"
   };
   const Case cases[] = {
-      {"no index", [](auto& p) { test::WriteZip(p, {{"x.txt", "x"}}); }, " has no bundle.json"},
-      {"index not json", [](auto& p) { test::WriteZip(p, {{"bundle.json", "{\"name\": "}}); },
+      {"no index",
+       [](auto& p) {
+         test::WriteZip(p, {{"x.txt", "x"}});
+       },
+       " has no bundle.json"},
+      {"index not json",
+       [](auto& p) {
+         test::WriteZip(p, {{"bundle.json", "{\"name\": "}});
+       },
        ": bad bundle.json: not JSON"},
-      {"no name", [](auto& p) { test::WriteBundle(p, json{{"assets", json::array()}}, {}); },
+      {"no name",
+       [](auto& p) {
+         test::WriteBundle(p, json{{"assets", json::array()}}, {});
+       },
        ": bad bundle.json: \"name\" must be a string"},
-      {"assets not array", [](auto& p) { test::WriteBundle(p, json{{"name", "b"}, {"assets", 3}}, {}); },
+      {"assets not array",
+       [](auto& p) {
+         test::WriteBundle(p, json{{"name", "b"}, {"assets", 3}}, {});
+       },
        ": bad bundle.json: \"assets\" must be an array"},
       {"unknown type",
-       [&](auto& p) { test::WriteBundle(p, withAssets({{{"name", "a"}, {"type", "Mesh"}, {"entry", "a"}}}), {}); },
+       [&](auto& p) {
+         test::WriteBundle(p, withAssets({{{"name", "a"}, {"type", "Mesh"}, {"entry", "a"}}}), {});
+       },
        ": bad bundle.json: asset a has unknown type Mesh"},
       {"missing entry name",
-       [&](auto& p) { test::WriteBundle(p, withAssets({{{"name", "a"}, {"type", "TextAsset"}}}), {}); },
+       [&](auto& p) {
+         test::WriteBundle(p, withAssets({{{"name", "a"}, {"type", "TextAsset"}}}), {});
+       },
        ": bad bundle.json: asset a needs an \"entry\""},
       {"twice",
        [&](auto& p) {
-         test::WriteBundle(p, withAssets({{{"name", "m"}, {"type", "Material"}}, {{"name", "m"}, {"type", "Material"}}}),
-                           {});
+         test::WriteBundle(
+             p, withAssets({{{"name", "m"}, {"type", "Material"}}, {{"name", "m"}, {"type", "Material"}}}), {});
        },
        ": bad bundle.json: asset m is listed twice"},
       {"sub not a sprite",
        [&](auto& p) {
          test::WriteBundle(p,
-                           withAssets({{{"name", "t"}, {"type", "Texture"}, {"entry", "t"},
+                           withAssets({{{"name", "t"},
+                                        {"type", "Texture"},
+                                        {"entry", "t"},
                                         {"sub", {{{"name", "s"}, {"type", "Material"}}}}}}),
                            {});
        },
        ": bad bundle.json: sub-asset s must be a Sprite"},
       {"sprite without texture",
-       [&](auto& p) { test::WriteBundle(p, withAssets({{{"name", "s"}, {"type", "Sprite"}}}), {}); },
+       [&](auto& p) {
+         test::WriteBundle(p, withAssets({{{"name", "s"}, {"type", "Sprite"}}}), {});
+       },
        ": bad bundle.json: sprite s needs a \"texture\""},
       {"bad rect",
        [&](auto& p) {

@@ -9,8 +9,8 @@
 #include <zip.h>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb/stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 namespace skiff::test {
 

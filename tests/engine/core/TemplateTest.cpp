@@ -80,7 +80,7 @@ TEST_F(TemplateTest, CopiesKeepLocalValuesAndRemapInternalReferences) {
   SceneObject* tmpl = Resources::Load("Panel");
   ASSERT_NE(tmpl, nullptr);
   EXPECT_EQ(tmpl->GetComponent<Holder>()->createdWithCount, -1);  // templates get no hooks
-  EXPECT_EQ(SceneObject::FindWithTag("UIRoot"), nullptr);          // nor are they found
+  EXPECT_EQ(SceneObject::FindWithTag("UIRoot"), nullptr);         // nor are they found
 
   SceneObject* parent = SceneObject::Create("parent");
   parent->transform()->setLocalPosition({100, 0, 0});
@@ -101,8 +101,7 @@ TEST_F(TemplateTest, CopiesKeepLocalValuesAndRemapInternalReferences) {
 TEST_F(TemplateTest, BadTemplatesFailCleanlyAndUnknownPartsAreSkipped) {
   std::string error;
   size_t before = mEngine->sceneObjects().size();
-  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"name": "x", "children": [5]})"), nullptr, &error),
-            nullptr);
+  EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"name": "x", "children": [5]})"), nullptr, &error), nullptr);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(mEngine->sceneObjects().size(), before);  // nothing half-built is left
   EXPECT_EQ(InstantiateTemplate(nlohmann::json::parse(R"({"components": {"component": "Holder"}})"), nullptr, &error),

@@ -14,9 +14,9 @@ class Probe : public Behaviour {
   std::string label = "probe";
   Vector3 offset{1, 2, 3};
   ObjectRef<Probe> buddy;
-  LuaFunction onHit;                      // owned: disposed when the probe goes
-  std::function<void(int)> onCount;       // a typed callback
-  std::function<bool(int)> accept;        // a typed predicate
+  LuaFunction onHit;                 // owned: disposed when the probe goes
+  std::function<void(int)> onCount;  // a typed callback
+  std::function<bool(int)> accept;   // a typed predicate
   int calls = 0;
   static inline int counter = 7;
 
@@ -76,14 +76,15 @@ class LuaBindingTest : public test::LuaTest {
 TEST_F(LuaBindingTest, OverloadsAreToldApartByCountAndTypes) {
   mOwner->AddComponent<Probe>();
   const std::pair<const char*, const char*> cases[] = {
-      {"probe:Add(2, 3)", "5"},          {"probe:Add('a', 'b')", "ab"},     {"probe:Kind(2)", "int"},
-      {"probe:Kind(2.5)", "float"},      {"probe:Kind('x')", "string"},     {"probe:Kind(probe)", "probe"},
-      {"probe:Kind(nil)", "probe"},      {"probe:Kind(Vector3(1, 2, 3))", "vector"},
-      {"Probe.Twice(21)", "42"},         {"probe:Scale(2)", "3"},
+      {"probe:Add(2, 3)", "5"},      {"probe:Add('a', 'b')", "ab"},
+      {"probe:Kind(2)", "int"},      {"probe:Kind(2.5)", "float"},
+      {"probe:Kind('x')", "string"}, {"probe:Kind(probe)", "probe"},
+      {"probe:Kind(nil)", "probe"},  {"probe:Kind(Vector3(1, 2, 3))", "vector"},
+      {"Probe.Twice(21)", "42"},     {"probe:Scale(2)", "3"},
   };
   for (const auto& [expr, expected] : cases) EXPECT_EQ(Eval(expr), expected) << expr;
-  const char* wrong[] = {"probe:Add(1)", "probe:Add(1, 'b')", "probe:Kind(true)", "probe:Kind(1, 2)",
-                         "probe.Add(2, 3)", "Probe.Twice(2.5)", "probe:Kind({})"};
+  const char* wrong[] = {"probe:Add(1)",    "probe:Add(1, 'b')", "probe:Kind(true)", "probe:Kind(1, 2)",
+                         "probe.Add(2, 3)", "Probe.Twice(2.5)",  "probe:Kind({})"};
   for (const char* call : wrong)
     EXPECT_NE(ErrorOf(std::string("return ") + call).find("invalid arguments to method: Probe."), std::string::npos)
         << call;

@@ -99,8 +99,7 @@ std::string LuaHarness::Run(const std::string& code, const std::string& name) {
   lua_pushcfunction(L, Traceback);
   int handler = lua_gettop(L);
   std::string result;
-  if (luaL_loadbuffer(L, code.data(), code.size(), ("=" + name).c_str()) != 0 ||
-      lua_pcall(L, 0, 0, handler) != 0) {
+  if (luaL_loadbuffer(L, code.data(), code.size(), ("=" + name).c_str()) != 0 || lua_pcall(L, 0, 0, handler) != 0) {
     const char* message = lua_tostring(L, -1);
     result = message ? message : "(error object is not a string)";
     if (result.empty()) result = "(empty error)";

@@ -14,7 +14,8 @@ namespace skiff::test {
 class PbFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(SKIFF_PROTOC).empty()) GTEST_SKIP() << "protoc not found (tools/bootstrap installs protobuf-compiler)";
+    if (std::string(SKIFF_PROTOC).empty())
+      GTEST_SKIP() << "protoc not found (tools/bootstrap installs protobuf-compiler)";
     mSchema = mDir.str() + "/kinds.pb";
     ASSERT_EQ(Protoc("-o " + mSchema + " --include_imports kinds2.proto kinds3.proto"), "");
     mLua.SetGlobal("SCHEMA", mSchema);

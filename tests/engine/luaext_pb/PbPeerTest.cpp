@@ -35,7 +35,8 @@ class PbPeerTest : public PbFixture {
   // Runs the Python side over the case folder; "" on success.
   std::string Peer() {
     std::string log = mDir.str() + "/peer.log";
-    int status = RunCommand(std::string(SKIFF_PB_PYTHON) + " " + SKIFF_PB_TEST_DIR "/pb_peer.py " + mPy + " " + mCases, log);
+    int status =
+        RunCommand(std::string(SKIFF_PB_PYTHON) + " " + SKIFF_PB_TEST_DIR "/pb_peer.py " + mPy + " " + mCases, log);
     return status == 0 ? "" : "pb_peer.py failed: " + ReadText(log);
   }
 
@@ -45,9 +46,9 @@ class PbPeerTest : public PbFixture {
 
 struct LuaCase {
   const char* type;
-  const char* value;      // Lua table constructor, pb's mapping (oneof keys included)
-  bool canonical;         // Python serializes to the very same bytes
-  const char* expected;   // what Python sees and decoding gives, when not `value`
+  const char* value;     // Lua table constructor, pb's mapping (oneof keys included)
+  bool canonical;        // Python serializes to the very same bytes
+  const char* expected;  // what Python sees and decoding gives, when not `value`
 };
 
 TEST_F(PbPeerTest, PythonReadsWhatLuaWritesAndBack) {
@@ -92,13 +93,15 @@ TEST_F(PbPeerTest, PythonReadsWhatLuaWritesAndBack) {
        "{name = 'root', data = {f_string = string.rep('x', 300)}, children = {{name = string.rep('y', 20000),"
        " children = {{data = {f_bytes = string.rep('\\255', 130)}}}}}}",
        true, nullptr},
-      {"p3.Everything", "{nums = (function() local t = {} for i = 1, 300 do t[i] = i * 1000 - 150000 end return t end)()}",
-       true, nullptr},
+      {"p3.Everything",
+       "{nums = (function() local t = {} for i = 1, 300 do t[i] = i * 1000 - 150000 end return t end)()}", true,
+       nullptr},
   };
   std::string table = "LUA_CASES = {\n";
   for (const LuaCase& c : cases)
-    table += std::string("  {type = '") + c.type + "', value = " + c.value + ", canonical = " +
-             (c.canonical ? "true" : "false") + ", expected = " + (c.expected ? c.expected : c.value) + "},\n";
+    table += std::string("  {type = '") + c.type + "', value = " + c.value +
+             ", canonical = " + (c.canonical ? "true" : "false") +
+             ", expected = " + (c.expected ? c.expected : c.value) + "},\n";
   table += "}\n";
   ASSERT_EQ(Run(table + R"(
     for i, c in ipairs(LUA_CASES) do

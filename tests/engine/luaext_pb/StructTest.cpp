@@ -64,14 +64,13 @@ TEST_F(StructTest, PackWritesTheDocumentedLayout) {
   };
   for (const PackCase& c : cases) {
     SCOPED_TRACE(std::string(c.fmt) + " with " + c.args);
-    std::string code = std::string("local s = struct.pack('") + c.fmt + "', " + c.args + ")\n" +
-                       "same(hex(s), '" + c.hex + "', 'bytes')\n" +
-                       "same(struct.size('" + c.fmt + "'), #s, 'size')\n";
+    std::string code = std::string("local s = struct.pack('") + c.fmt + "', " + c.args + ")\n" + "same(hex(s), '" +
+                       c.hex + "', 'bytes')\n" + "same(struct.size('" + c.fmt + "'), #s, 'size')\n";
     if (std::string(c.fmt).find('s') != std::string::npos || std::string(c.fmt).find("c0") != std::string::npos)
       code = std::string("local s = struct.pack('") + c.fmt + "', " + c.args + ")\nsame(hex(s), '" + c.hex + "')\n";
     if (c.roundTrip)
-      code += std::string("local got = {struct.unpack('") + c.fmt + "', s)}\n" + "same(table.remove(got), #s + 1, 'next index')\n" +
-              "same(got, {" + c.args + "}, 'values')\n";
+      code += std::string("local got = {struct.unpack('") + c.fmt + "', s)}\n" +
+              "same(table.remove(got), #s + 1, 'next index')\n" + "same(got, {" + c.args + "}, 'values')\n";
     EXPECT_EQ(mLua.Run(code), "");
   }
 }
@@ -114,18 +113,10 @@ TEST_F(StructTest, SizeFollowsNativeSizesAndAlignment) {
     double d;
   };
   const std::vector<std::pair<std::string, size_t>> cases = {
-      {"i", sizeof(int)},
-      {"<!4biiii", 20},
-      {" ", 0},
-      {"!4ib", 5},
-      {"!8bd", 16},
-      {"c10", 10},
-      {"xx", 2},
-      {"h", sizeof(short)},
-      {"l", sizeof(long)},
-      {"L", sizeof(long)},
-      {"T", sizeof(size_t)},
-      {"!bd", offsetof(Probe, d) + sizeof(double)},
+      {"i", sizeof(int)},  {"<!4biiii", 20},      {" ", 0},
+      {"!4ib", 5},         {"!8bd", 16},          {"c10", 10},
+      {"xx", 2},           {"h", sizeof(short)},  {"l", sizeof(long)},
+      {"L", sizeof(long)}, {"T", sizeof(size_t)}, {"!bd", offsetof(Probe, d) + sizeof(double)},
   };
   for (const auto& [fmt, size] : cases) {
     SCOPED_TRACE(fmt);

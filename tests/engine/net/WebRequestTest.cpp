@@ -175,8 +175,11 @@ TEST_F(WebRequestTest, GetToFileKeepsWhatArrivedBeforeADrop) {
 
 TEST_F(WebRequestTest, PostFormSendsEscapedFields) {
   mServer.Serve("/submit", "ok");
-  auto req = WebRequest::PostForm(mServer.Url("/submit?from=test"),
-                                  {{"name", "Ann Lee"}, {"q", "a&b=c/+%"}, {"city", "K\xC3\xB8" "benhavn"}});
+  auto req = WebRequest::PostForm(mServer.Url("/submit?from=test"), {{"name", "Ann Lee"},
+                                                                     {"q", "a&b=c/+%"},
+                                                                     {"city",
+                                                                      "K\xC3\xB8"
+                                                                      "benhavn"}});
   req->Send();
   ASSERT_TRUE(Finish(req));
   EXPECT_FALSE(req->isError()) << req->error();

@@ -56,7 +56,8 @@ class AssetManagerTest : public test::ShellTest {
                  {"panel.prefab", R"({"name": "Panel"})"}});
   }
   static void WriteIndex(const std::string& file, const json& bundles) {
-    WriteBundle(file, json::array({{{"name", "AssetBundleManifest"}, {"type", "AssetBundleManifest"}, {"entry", "m.json"}}}),
+    WriteBundle(file,
+                json::array({{{"name", "AssetBundleManifest"}, {"type", "AssetBundleManifest"}, {"entry", "m.json"}}}),
                 {{"m.json", json{{"bundles", bundles}}.dump()}});
   }
   static void WriteConfig(const std::string& file, const std::string& text) {
@@ -130,9 +131,9 @@ TEST_F(AssetManagerTest, ADependencyClosesWithTheLastHolderAndBeforeIt) {
   AssetBundle* a = mAssets->LoadAssetBundle("a.ab");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(mAssets->LoadAssetBundle("a.ab"), a);
-  EXPECT_EQ(mConsole->texts(), (std::vector<std::string>{"Load AssetBundle: " + Shipped("b.ab"),
-                                                         "Load AssetBundle: " + Shipped("c.ab"),
-                                                         "Load AssetBundle: " + Shipped("a.ab")}));
+  EXPECT_EQ(mConsole->texts(),
+            (std::vector<std::string>{"Load AssetBundle: " + Shipped("b.ab"), "Load AssetBundle: " + Shipped("c.ab"),
+                                      "Load AssetBundle: " + Shipped("a.ab")}));
   // The second load counts only a.ab itself.
   EXPECT_EQ(mAssets->ReferenceOf("a.ab"), 2);
   EXPECT_EQ(mAssets->ReferenceOf("b.ab"), 1);
@@ -285,9 +286,9 @@ TEST_F(AssetManagerTest, AnUncachedLoadClosesWhatItOpenedAndKeepsTheAsset) {
   WriteContent(Shipped("ui.ab"));
   ObjectRef<Object> text = mAssets->LoadUncachedAsset("ui/a/hello.txt");
   ASSERT_NE(text.get(), nullptr);
-  EXPECT_EQ(mConsole->texts(), (std::vector<std::string>{"Load AssetBundle: " + Shipped("ui.ab"),
-                                                         "Load 'hello' in the AssetBundle 'ui.ab'.",
-                                                         "Unload AssetBundle: ui.ab"}));
+  EXPECT_EQ(mConsole->texts(),
+            (std::vector<std::string>{"Load AssetBundle: " + Shipped("ui.ab"),
+                                      "Load 'hello' in the AssetBundle 'ui.ab'.", "Unload AssetBundle: ui.ab"}));
   EXPECT_FALSE(mAssets->IsOpen("ui.ab"));
   EXPECT_EQ(dynamic_cast<TextAsset*>(text.get())->text(), "hi from ui.ab");
 
@@ -332,9 +333,11 @@ TEST_F(AssetManagerTest, InitializeReReadsTheRulesAndForgetsOpenBundles) {
 }
 
 TEST_F(AssetManagerTest, BadIndexOrRulesFailInitialize) {
-  const std::vector<std::pair<std::string, std::string>> badRules = {
-      {"ui|1\nfx", "line 2 without '|'"}, {"ui|one", "not a number"}, {"ui|1x", "not a number"},
-      {"ui|", "not a number"},          {"ui|1\nui|2", "line 2: repeated key"}};
+  const std::vector<std::pair<std::string, std::string>> badRules = {{"ui|1\nfx", "line 2 without '|'"},
+                                                                     {"ui|one", "not a number"},
+                                                                     {"ui|1x", "not a number"},
+                                                                     {"ui|", "not a number"},
+                                                                     {"ui|1\nui|2", "line 2: repeated key"}};
   WriteIndex(Shipped("index.ab"), json::array());
   for (const auto& [rules, why] : badRules) {
     WriteConfig(Shipped("assetconfig.ab"), rules);
@@ -354,7 +357,8 @@ TEST_F(AssetManagerTest, BadIndexOrRulesFailInitialize) {
   EXPECT_FALSE(mAssets->isInit);
   bool logged = false;
   for (const auto& l : mConsole->lines())
-    logged |= l.level == LogLevel::Error && l.text.find("Cannot open bundle " + Shipped("index.ab")) != std::string::npos;
+    logged |=
+        l.level == LogLevel::Error && l.text.find("Cannot open bundle " + Shipped("index.ab")) != std::string::npos;
   EXPECT_TRUE(logged);
 }
 

@@ -30,9 +30,7 @@ class LayerManagerTest : public test::ShellTest {
     mManagers->Initialize();
     return mManagers;
   }
-  RectTransform* Layer(const char* name) {
-    return dynamic_cast<RectTransform*>(mManagers->UIRoot()->Find(name));
-  }
+  RectTransform* Layer(const char* name) { return dynamic_cast<RectTransform*>(mManagers->UIRoot()->Find(name)); }
   LayerManager* mManagers = nullptr;
 };
 

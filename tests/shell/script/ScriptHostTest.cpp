@@ -101,8 +101,7 @@ TEST_F(ScriptHostTest, StartUpRunsMainOnceWithModulesFromTheBundles) {
 
 TEST_F(ScriptHostTest, OnlyListedBundlesOfThisWidthAreSearched) {
   // Rule 2 gives every script its own bundle: lua64_main.ab, ...
-  Ship({{"main.lua", "function main() print(pcall(require, 'game.hero')) end"},
-        {"game/hero.lua", "return {}"}},
+  Ship({{"main.lua", "function main() print(pcall(require, 'game.hero')) end"}, {"game/hero.lua", "return {}"}},
        "Lua32|2\nLua64|2\n");
   ListScriptBundles("lua32_main.ab\nlua32_skiff.ab\nlua64_main.ab\nlua64_skiff.ab\nlua64_sproto.ab");
   Start();

@@ -211,8 +211,7 @@ TEST_F(GameManagerTest, ManifestFailureRunsTheWholeCheckAgain) {
 }
 
 TEST_F(GameManagerTest, ThePackageIsUnpackedOncePerVersion) {
-  test::WriteWithLibzip({{"ab/shipped.ab", "from the package"}, {"lua\\main.lua", "print(1)"}},
-                        mStreaming / "ab.zip");
+  test::WriteWithLibzip({{"ab/shipped.ab", "from the package"}, {"lua\\main.lua", "print(1)"}}, mStreaming / "ab.zip");
   Start();
   ASSERT_TRUE(RunUntilLog("App Startup..."));
   EXPECT_TRUE(mConsole->Contains("Extract zip file: " + (mStreaming / "ab.zip").string()));

@@ -12,9 +12,7 @@ namespace {
 using shell::Util;
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& p, const std::string& data) {
-  std::ofstream(p, std::ios::binary) << data;
-}
+void WriteBytes(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -105,14 +103,19 @@ TEST_F(UtilFilesTest, FileSizeAndFolders) {
 TEST_F(UtilFilesTest, FileTextHonoursByteOrderMarks) {
   // "hé€😀" in each encoding.
   const std::string utf8 = "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
-  const std::string le("\xFF\xFE" "h\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 12);
-  const std::string be("\xFE\xFF" "\0h\0\xE9\x20\xAC\xD8\x3D\xDE\x00", 12);
+  const std::string le(
+      "\xFF\xFE"
+      "h\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE",
+      12);
+  const std::string be(
+      "\xFE\xFF"
+      "\0h\0\xE9\x20\xAC\xD8\x3D\xDE\x00",
+      12);
   struct Case {
     const char* label;
     std::string bytes;
   };
-  const Case cases[] = {
-      {"utf8 bom", "\xEF\xBB\xBF" + utf8}, {"no bom", utf8}, {"utf16 le", le}, {"utf16 be", be}};
+  const Case cases[] = {{"utf8 bom", "\xEF\xBB\xBF" + utf8}, {"no bom", utf8}, {"utf16 le", le}, {"utf16 be", be}};
   const fs::path f = mDir.path() / "text.txt";
   for (const auto& c : cases) {
     WriteBytes(f, c.bytes);

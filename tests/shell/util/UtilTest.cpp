@@ -48,9 +48,8 @@ TEST_F(UtilTest, WholeNumberConversions) {
     int64_t want;
   };
   const Case cases[] = {
-      {2.5, 2},    {3.5, 4},      {-2.5, -2}, {-3.5, -4},  {0.5, 0},      {1.5, 2},   {2.4, 2},
-      {2.6, 3},    {-2.6, -3},    {nullptr, 0}, {true, 1}, {false, 0},    {"12", 12}, {" -7 ", -7},
-      {"+8", 8},   {42, 42},      {int64_t{-5}, -5},
+      {2.5, 2},     {3.5, 4},  {-2.5, -2}, {-3.5, -4}, {0.5, 0},     {1.5, 2},  {2.4, 2}, {2.6, 3},          {-2.6, -3},
+      {nullptr, 0}, {true, 1}, {false, 0}, {"12", 12}, {" -7 ", -7}, {"+8", 8}, {42, 42}, {int64_t{-5}, -5},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Util::Int(c.in), c.want) << "case " << c.want;
@@ -84,9 +83,17 @@ TEST_F(UtilTest, FloatRoundsTheSinglePrecisionValueToTwoDecimals) {
     float want;
   };
   const Case cases[] = {
-      {3.14159, 3.14f}, {0.125, 0.12f}, {0.375, 0.38f}, {-0.125, -0.12f},
+      {3.14159, 3.14f},
+      {0.125, 0.12f},
+      {0.375, 0.38f},
+      {-0.125, -0.12f},
       // As a float 2.675 is 2.67499995..., so it rounds down.
-      {2.675, 2.67f},   {"2.675", 2.67f}, {"1e2", 100.0f}, {nullptr, 0.0f}, {true, 1.0f}, {7, 7.0f},
+      {2.675, 2.67f},
+      {"2.675", 2.67f},
+      {"1e2", 100.0f},
+      {nullptr, 0.0f},
+      {true, 1.0f},
+      {7, 7.0f},
   };
   for (const auto& c : cases) EXPECT_EQ(Util::Float(c.in), c.want) << "want " << c.want;
 }
