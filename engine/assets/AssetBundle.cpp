@@ -217,7 +217,7 @@ bool AssetBundle::ParseIndex(const json& j, std::string* why) {
       if (rec.type != "Texture") return *why = "only a Texture has sub-assets (" + rec.name + ")", false;
       if (!r["sub"].is_array()) return *why = "\"sub\" of " + rec.name + " must be an array", false;
     }
-    rec.typeInfo = TypeRegistry::Get().Find(rec.type);
+    rec.typeInfo = TypeRegistry::Instance().Find(rec.type);
     rec.desc = r;
     rec.desc.erase("sub");
     mRecords.push_back(std::move(rec));
@@ -436,7 +436,7 @@ Object* AssetBundle::Load(int index) {
 
 Object* AssetBundle::LoadAsset(const std::string& assetName, const std::string& typeName) {
   if (typeName.empty()) return LoadAsset(assetName, static_cast<const TypeInfo*>(nullptr));
-  const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+  const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
   if (!type) {
     Console::Error("Bundle " + name() + ": unknown asset type " + typeName);
     return nullptr;

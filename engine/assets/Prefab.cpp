@@ -18,12 +18,12 @@ SKIFF_DEFINE_TYPE(Prefab, Object::StaticType()) {
 Prefab::~Prefab() {
   // The template object belongs to the engine; it goes with the prefab. When
   // the engine went first, the reference already reads null.
-  if (SceneObject* o = mObject.get(); o && Engine::Current()) Engine::Current()->DestroyImmediate(o);
+  if (SceneObject* o = mObject.get(); o && Engine::Instance()) Engine::Instance()->DestroyImmediate(o);
 }
 
 SceneObject* Prefab::templateObject() {
   if (SceneObject* o = mObject.get()) return o;
-  if (mFailed || !Engine::Current()) return nullptr;
+  if (mFailed || !Engine::Instance()) return nullptr;
   std::string error;
   SceneObject* o = TemplateBuilder::Build(mJson, nullptr, ObjectSpace::Template, -1, false, name(), &error);
   if (!o) {

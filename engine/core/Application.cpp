@@ -45,7 +45,7 @@ AppState& app() {
 }
 const EngineOptions& opts() {
   static EngineOptions none;
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   return e ? e->options() : none;
 }
 }  // namespace
@@ -61,11 +61,11 @@ bool Application::isPaused() { return app().paused; }
 void Application::Pause(bool paused) {
   if (app().paused == paused) return;
   app().paused = paused;
-  if (Engine* e = Engine::Current()) e->PostPause(paused);
+  if (Engine* e = Engine::Instance()) e->PostPause(paused);
 }
 
 void Application::Quit() {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e || e->quitRequested()) return;
   e->RequestQuit();
   // Hooks may create or destroy objects, so collect first.
@@ -81,7 +81,7 @@ int Screen::width() { return opts().screenWidth; }
 int Screen::height() { return opts().screenHeight; }
 float Screen::dpi() { return opts().screenDpi; }
 void Screen::SetResolution(int width, int height) {
-  if (Engine* e = Engine::Current()) {
+  if (Engine* e = Engine::Instance()) {
     e->mutableOptions().screenWidth = width;
     e->mutableOptions().screenHeight = height;
   }

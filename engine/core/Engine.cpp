@@ -55,7 +55,7 @@ Engine::~Engine() {
   gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Instance() { return gCurrent; }
 
 PrefsStore& Engine::prefs() { return *mPrefs; }
 
@@ -285,11 +285,11 @@ void Engine::LoadSceneNow(int index) {
 }
 
 void Destroy(Object* obj) {
-  if (Engine* e = Engine::Current()) e->Destroy(obj);
+  if (Engine* e = Engine::Instance()) e->Destroy(obj);
 }
 
 void DestroyImmediate(Object* obj) {
-  if (Engine* e = Engine::Current()) e->DestroyImmediate(obj);
+  if (Engine* e = Engine::Instance()) e->DestroyImmediate(obj);
 }
 
 void DontDestroyOnLoad(SceneObject* obj) {

@@ -72,7 +72,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine* Current();
+  static Engine* Instance();
   const EngineOptions& options() const { return mOptions; }
   EngineOptions& mutableOptions() { return mOptions; }
 

@@ -66,7 +66,7 @@ void PrefsStore::Save() {
 }
 
 namespace {
-PrefsStore& store() { return Engine::Current()->prefs(); }
+PrefsStore& store() { return Engine::Instance()->prefs(); }
 }  // namespace
 
 SKIFF_DEFINE_STATIC_CLASS(Prefs) {

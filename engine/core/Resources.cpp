@@ -55,7 +55,7 @@ void Resources::AddScene(int index, std::string_view json) {
 bool Resources::HasTemplate(const std::string& name) { return registry().templates.count(name) > 0; }
 
 SceneObject* Resources::Load(const std::string& name) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return nullptr;
   auto& cache = e->System<LoadedTemplates>().objects;
   if (SceneObject* o = cache[name].get()) return o;

@@ -31,22 +31,22 @@ struct SceneListeners : EngineSystem {
 }  // namespace
 
 void SceneManager::LoadScene(int index) {
-  if (Engine* e = Engine::Current()) e->RequestSceneLoad(index);
+  if (Engine* e = Engine::Instance()) e->RequestSceneLoad(index);
 }
 
 int SceneManager::activeSceneIndex() {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   return e ? e->activeSceneIndex() : -1;
 }
 
 int SceneManager::OnSceneLoaded(std::function<void(int)> listener) {
-  auto& s = Engine::Current()->System<SceneListeners>();
+  auto& s = Engine::Instance()->System<SceneListeners>();
   s.list.emplace_back(s.nextId, std::move(listener));
   return s.nextId++;
 }
 
 void SceneManager::RemoveListener(int id) {
-  auto& s = Engine::Current()->System<SceneListeners>();
+  auto& s = Engine::Instance()->System<SceneListeners>();
   std::erase_if(s.list, [id](const auto& e) { return e.first == id; });
 }
 
@@ -69,7 +69,7 @@ void SceneManager::BuildScene(int index) {
 }
 
 void SceneManager::NotifyLoaded(int index) {
-  auto list = Engine::Current()->System<SceneListeners>().list;  // listeners may unsubscribe
+  auto list = Engine::Instance()->System<SceneListeners>().list;  // listeners may unsubscribe
   for (auto& [id, fn] : list) fn(index);
 }
 

@@ -60,7 +60,7 @@ SKIFF_DEFINE_TYPE(SceneObject, Object::StaticType()) {
       "Adds a new component of the type (class table or type name); nil when it cannot be created.");
   t.method(
       "AddComponent",
-      +[](SceneObject& o, const std::string& type) { return o.AddComponent(TypeRegistry::Get().Find(type)); });
+      +[](SceneObject& o, const std::string& type) { return o.AddComponent(TypeRegistry::Instance().Find(type)); });
   t.staticMethod(
       "Create", +[] { return SceneObject::Create(); },
       "A new object in the active scene, or under a parent; with `rect` its transform is a rect transform.");
@@ -86,7 +86,7 @@ SceneObject::SceneObject(std::string name, bool rect) {
 }
 
 SceneObject* SceneObject::CreateIn(std::string name, bool rect, ObjectSpace space, int sceneIndex) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   SceneObject* o = e->AdoptSceneObject(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), rect)));
   o->mSpace = space;
   o->mSceneIndex = sceneIndex;
@@ -94,7 +94,7 @@ SceneObject* SceneObject::CreateIn(std::string name, bool rect, ObjectSpace spac
 }
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent, bool rect) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   SceneObject* o = CreateIn(std::move(name), rect, ObjectSpace::Scene, std::max(0, e->activeSceneIndex()));
   if (parent) o->transform()->SetParent(parent, false);
   return o;
@@ -187,7 +187,7 @@ void SceneObject::ActivateComponent(Component* c) {
   if (c->mHooksLive || dynamic_cast<Transform*>(c)) return;
   c->mHooksLive = true;
   auto* b = dynamic_cast<Behaviour*>(c);
-  if (b) Engine::Current()->RegisterBehaviour(b);
+  if (b) Engine::Instance()->RegisterBehaviour(b);
   GuardHook(c, "OnCreate", [&] { c->OnCreate(); });
   if (b && !b->IsDestroyed()) GuardHook(c, "OnEnable", [&] { b->RefreshActive(); });
 }
@@ -219,7 +219,7 @@ Component* SceneObject::GetComponent(const TypeInfo* type) const {
 }
 
 Component* SceneObject::GetComponent(std::string_view typeName) const {
-  return GetComponent(TypeRegistry::Get().Find(typeName));
+  return GetComponent(TypeRegistry::Instance().Find(typeName));
 }
 
 std::vector<Component*> SceneObject::GetComponents(const TypeInfo* type) const {
@@ -256,7 +256,7 @@ bool Findable(const SceneObject& o) {
 }  // namespace
 
 SceneObject* SceneObject::Find(const std::string& name) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return nullptr;
   if (name.find('/') != std::string::npos) {
     // A path from a top-level object.
@@ -278,7 +278,7 @@ SceneObject* SceneObject::Find(const std::string& name) {
 }
 
 SceneObject* SceneObject::FindWithTag(const std::string& tag) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return nullptr;
   for (auto& o : e->sceneObjects())
     if (o->mTag == tag && Findable(*o)) return o.get();
@@ -287,7 +287,7 @@ SceneObject* SceneObject::FindWithTag(const std::string& tag) {
 
 std::vector<SceneObject*> SceneObject::FindObjectsWithTag(const std::string& tag) {
   std::vector<SceneObject*> out;
-  if (Engine* e = Engine::Current())
+  if (Engine* e = Engine::Instance())
     for (auto& o : e->sceneObjects())
       if (o->mTag == tag && Findable(*o)) out.push_back(o.get());
   return out;

@@ -80,7 +80,7 @@ SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, Ob
         st.pending.push_back({obj->transform(), &c});
         continue;
       }
-      const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+      const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
       if (!type || !type->create) {
         Console::Warning(st.label + ": unknown component type " + typeName + " on " + name);
         continue;
@@ -143,7 +143,7 @@ Object* ResolveContext::Resolve(const nlohmann::json& j) const {
     SceneObject* o = Walk(root, j["path"].get<std::string>());
     if (!o || !j.contains("component")) return o;
     if (!j["component"].is_string()) return nullptr;
-    const TypeInfo* type = TypeRegistry::Get().Find(j["component"].get<std::string>());
+    const TypeInfo* type = TypeRegistry::Instance().Find(j["component"].get<std::string>());
     if (!type) return nullptr;
     int nth = j.value("index", 0);
     for (auto& c : o->components()) {
@@ -162,7 +162,7 @@ SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectS
   State st{label, error, {}, {}, false};
   SceneObject* root = CreateNode(node, parent, space, sceneIndex, st);
   if (st.failed) {
-    if (root) Engine::Current()->DestroyImmediate(root);
+    if (root) Engine::Instance()->DestroyImmediate(root);
     return nullptr;
   }
   ResolveContext ctx{root};
@@ -186,7 +186,7 @@ SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectS
 }
 
 SceneObject* InstantiateTemplate(const json& node, Transform* parent, std::string* error) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   ObjectSpace space = parent ? parent->gameObject()->space() : ObjectSpace::Scene;
   int scene = parent ? parent->gameObject()->sceneIndex() : std::max(0, e->activeSceneIndex());
   return TemplateBuilder::Build(node, parent, space, scene, space != ObjectSpace::Template, "template", error);

@@ -22,7 +22,7 @@ SKIFF_DEFINE_STATIC_CLASS(Time) {
 namespace {
 TimeState& state() {
   static TimeState none;
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   return e ? e->time() : none;
 }
 }  // namespace

@@ -107,7 +107,7 @@ class TypeInfo {
 
 class TypeRegistry {
  public:
-  static TypeRegistry& Get();
+  static TypeRegistry& Instance();
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index type) const;
   TypeInfo& Add(std::string name, std::type_index type, const TypeInfo* base);

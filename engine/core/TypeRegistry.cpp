@@ -49,7 +49,7 @@ ScriptMethod& TypeInfo::Method(const std::string& methodName, bool isStatic) {
   return m;
 }
 
-TypeRegistry& TypeRegistry::Get() {
+TypeRegistry& TypeRegistry::Instance() {
   static TypeRegistry* r = new TypeRegistry;  // never destroyed, like the types it names
   return *r;
 }

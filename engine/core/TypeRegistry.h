@@ -316,7 +316,7 @@ class TypeBuilder {
 
 template <class T>
 const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*describe)(TypeBuilder<T>&)) {
-  TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T), base);
+  TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), typeid(T), base);
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   }
@@ -331,7 +331,7 @@ const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*descr
 // DescribeType; T need not be an Object.
 template <class T>
 const TypeInfo* DeclareStaticClass(std::string name, void (*describe)(TypeBuilder<T>&)) {
-  TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T), nullptr);
+  TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), typeid(T), nullptr);
   info.isStaticClass = true;
   TypeBuilder<T> b(info);
   describe(b);
@@ -341,7 +341,7 @@ const TypeInfo* DeclareStaticClass(std::string name, void (*describe)(TypeBuilde
 // An enumeration as scripts see it: a table of named numbers.
 template <class E>
 const TypeInfo* DeclareEnum(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
-  TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(E), nullptr);
+  TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), typeid(E), nullptr);
   info.isEnum = true;
   info.enumValues.clear();
   for (const auto& [n, v] : values) info.enumValues.emplace_back(n, static_cast<long long>(v));

@@ -721,7 +721,7 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 
   BindValueTypes(L);
-  for (const TypeInfo* t : TypeRegistry::Get().All()) {
+  for (const TypeInfo* t : TypeRegistry::Instance().All()) {
     if (t->isEnum)
       BindEnum(L, t);
     else if (t->isStaticClass)
@@ -730,7 +730,7 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
       BindObjectClass(L, t);
   }
   // `null` is what a destroyed object equals; IsNull(x) also takes nil.
-  PushHostRef(L, nullptr, TypeRegistry::Get().Find("Object"));
+  PushHostRef(L, nullptr, TypeRegistry::Instance().Find("Object"));
   lua_setglobal(L, "null");
   lua_pushcfunction(L, &IsNull);
   lua_setglobal(L, "IsNull");

@@ -156,7 +156,7 @@ function ReportError(message) end
 std::string LuaDefinitions() {
   std::ostringstream out;
   out << PRELUDE;
-  for (const TypeInfo* t : TypeRegistry::Get().All()) {
+  for (const TypeInfo* t : TypeRegistry::Instance().All()) {
     if (t->isEnum) {
       out << "---@enum " << t->name << "\n" << t->name << " = {\n";
       for (const auto& [name, value] : t->enumValues) out << "  " << name << " = " << value << ",\n";

@@ -51,13 +51,13 @@ void Resume(lua_State* L, lua_State* co, int argc) {
 }
 
 double FixedTimeNow() {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   return e ? e->time().fixedTime : 0;
 }
 
 // True once a fixed step has run after `start`.
 std::function<bool()> FixedStepAfter(double start) {
-  return [start] { return !Engine::Current() || Engine::Current()->time().fixedTime > start; };
+  return [start] { return !Engine::Instance() || Engine::Instance()->time().fixedTime > start; };
 }
 
 Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, WaitKind kind, double seconds) {

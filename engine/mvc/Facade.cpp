@@ -7,7 +7,7 @@ namespace {
 Facade* gCurrent = nullptr;
 }  // namespace
 
-Facade* Notifier::facade() const { return Facade::Current(); }
+Facade* Notifier::facade() const { return Facade::Instance(); }
 
 void Notifier::SendNotification(const std::string& name, std::any body, const std::string& type) const {
   if (Facade* f = facade()) f->SendNotification(name, std::move(body), type);
@@ -19,7 +19,7 @@ Facade::~Facade() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
-Facade* Facade::Current() { return gCurrent; }
+Facade* Facade::Instance() { return gCurrent; }
 
 std::mutex& Facade::StaticLock() {
   static std::mutex m;

@@ -60,7 +60,7 @@ class Facade {
   Facade& operator=(const Facade&) = delete;
 
   // The facade that notifiers reach; the last one constructed.
-  static Facade* Current();
+  static Facade* Instance();
   // Guards creation of facade singletons.
   static std::mutex& StaticLock();
 

@@ -78,7 +78,8 @@ std::string WebRequest::EncodeForm(const std::vector<std::pair<std::string, std:
 void WebRequest::Send() {
   if (mSent) return;
   mSent = true;
-  WebRequestSystem* system = WebRequestSystem::Get();
+  Engine* engine = Engine::Instance();
+  WebRequestSystem* system = engine ? &engine->System<WebRequestSystem>() : nullptr;
   if (!system) {
     Fail("no engine");
     return;

@@ -38,11 +38,6 @@ WebRequestSystem::~WebRequestSystem() {
   if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
 }
 
-WebRequestSystem* WebRequestSystem::Get() {
-  Engine* engine = Engine::Current();
-  return engine ? &engine->System<WebRequestSystem>() : nullptr;
-}
-
 bool WebRequestSystem::Add(std::shared_ptr<WebRequest> request) {
   if (!mMulti || !request->mEasy) return false;
   if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy)) != CURLM_OK) return false;

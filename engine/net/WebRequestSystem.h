@@ -21,7 +21,6 @@ class WebRequestSystem : public EngineSystem {
   WebRequestSystem& operator=(const WebRequestSystem&) = delete;
 
   // The current engine's system (created on first use); null without an engine.
-  static WebRequestSystem* Get();
 
   size_t activeCount() const { return mActive.size(); }
   // One non-blocking pass: moves data, then completes finished transfers.

@@ -49,7 +49,7 @@ Vector2 FromViewport(Vector2 v) {
 }  // namespace
 
 Camera* Camera::main() {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return nullptr;
   for (const auto& o : e->sceneObjects()) {
     if (o->space() == ObjectSpace::Template || o->IsDestroyed() || !o->CompareTag("MainCamera")) continue;

@@ -15,8 +15,6 @@ RenderSystem::RenderSystem(Engine& engine) : mBackend(std::make_unique<NullRende
 
 RenderSystem::~RenderSystem() = default;
 
-RenderSystem& RenderSystem::Get() { return Engine::Current()->System<RenderSystem>(); }
-
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
   mBackend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }

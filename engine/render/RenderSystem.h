@@ -19,7 +19,6 @@ class RenderSystem : public EngineSystem {
  public:
   explicit RenderSystem(Engine& engine);
   ~RenderSystem() override;
-  static RenderSystem& Get();
 
   // Replaces the backend (between frames); null puts a fresh
   // NullRenderBackend back.

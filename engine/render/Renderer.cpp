@@ -11,8 +11,8 @@ SKIFF_DEFINE_TYPE(Renderer, Behaviour::StaticType()) {
   t.readOnly("bounds", &Renderer::bounds, "World-space bounds of what it draws.");
 }
 
-void Renderer::OnEnable() { RenderSystem::Get().Register(this); }
+void Renderer::OnEnable() { Engine::Instance()->System<RenderSystem>().Register(this); }
 
-void Renderer::OnDisable() { RenderSystem::Get().Unregister(this); }
+void Renderer::OnDisable() { Engine::Instance()->System<RenderSystem>().Unregister(this); }
 
 }  // namespace skiff

@@ -12,8 +12,6 @@ Invoker::Invoker(Engine& engine) {
       FramePhase::AfterUpdate, [this] { Run(); }, HookOrder::Invocations);
 }
 
-Invoker& Invoker::Get() { return Engine::Current()->System<Invoker>(); }
-
 void Invoker::Call(const std::function<void()>& fn) {
   try {
     fn();

@@ -11,7 +11,6 @@ namespace skiff {
 class Invoker : public EngineSystem {
  public:
   explicit Invoker(Engine& engine);
-  static Invoker& Get();
 
   // Calls `fn` once after `delay` seconds of game time.
   uint64_t Invoke(Object* owner, double delay, std::function<void()> fn);

@@ -30,8 +30,6 @@ TaskScheduler::TaskScheduler(Engine& engine) {
 
 TaskScheduler::~TaskScheduler() = default;
 
-TaskScheduler& TaskScheduler::Get() { return Engine::Current()->System<TaskScheduler>(); }
-
 bool TaskScheduler::Alive(const TaskEntry& e) const {
   if (e.stopped) return false;
   if (!e.owned) return true;
@@ -136,13 +134,17 @@ size_t TaskScheduler::Count() const {
   return static_cast<size_t>(std::count_if(mEntries.begin(), mEntries.end(), [this](auto& e) { return Alive(*e); }));
 }
 
-bool TaskHandle::running() const { return mId && Engine::Current() && TaskScheduler::Get().Running(mId); }
+bool TaskHandle::running() const {
+  return mId && Engine::Instance() && Engine::Instance()->System<TaskScheduler>().Running(mId);
+}
 void TaskHandle::Stop() const {
-  if (mId && Engine::Current()) TaskScheduler::Get().Stop(mId);
+  if (mId && Engine::Instance()) Engine::Instance()->System<TaskScheduler>().Stop(mId);
 }
 
-TaskHandle StartTask(Object* owner, Task task) { return TaskScheduler::Get().Start(owner, std::move(task)); }
-void StopTasks(Object* owner) { TaskScheduler::Get().StopOwner(owner); }
-size_t RunningTaskCount() { return TaskScheduler::Get().Count(); }
+TaskHandle StartTask(Object* owner, Task task) {
+  return Engine::Instance()->System<TaskScheduler>().Start(owner, std::move(task));
+}
+void StopTasks(Object* owner) { Engine::Instance()->System<TaskScheduler>().StopOwner(owner); }
+size_t RunningTaskCount() { return Engine::Instance()->System<TaskScheduler>().Count(); }
 
 }  // namespace skiff

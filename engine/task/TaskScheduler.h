@@ -24,7 +24,6 @@ class TaskScheduler : public EngineSystem {
  public:
   explicit TaskScheduler(Engine& engine);
   ~TaskScheduler() override;
-  static TaskScheduler& Get();
 
   TaskHandle Start(Object* owner, Task task);
   void StopOwner(Object* owner);

@@ -5,7 +5,7 @@
 namespace skiff {
 namespace {
 TweenScheduler* Scheduler() {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   return e ? &e->System<TweenScheduler>() : nullptr;
 }
 }  // namespace

@@ -33,8 +33,6 @@ TweenScheduler::TweenScheduler(Engine& engine) {
       FramePhase::AfterUpdate, [this] { Tick(Time::deltaTime()); }, HookOrder::Tweens);
 }
 
-TweenScheduler& TweenScheduler::Get() { return Engine::Current()->System<TweenScheduler>(); }
-
 uint64_t TweenScheduler::Add(Object* target, int components, Getter get, Setter set, Vector4 to, float duration) {
   auto t = std::make_unique<Tween>();
   t->id = mNextId++;

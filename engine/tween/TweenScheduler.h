@@ -27,7 +27,6 @@ class TweenScheduler : public EngineSystem {
   using Setter = std::function<void(const Vector4&)>;
 
   explicit TweenScheduler(Engine& engine);
-  static TweenScheduler& Get();
 
   // `target` (may be null) bounds the tween's life; `components` of the
   // values are interpolated.

@@ -11,7 +11,7 @@ namespace skiff {
 namespace {
 
 TweenScheduler* Scheduler(const char* what, const void* target) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return nullptr;
   if (!target) {
     Console::Warning(std::string("Tweens.") + what + ": no target");
@@ -77,7 +77,7 @@ TweenHandle Tweens::Move(RectTransform* rect, Vector2 to, float duration) {
 
 TweenHandle Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
                        Object* owner) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e) return {};
   if (!getter || !setter) {
     Console::Warning("Tweens.To: missing getter or setter");
@@ -92,7 +92,7 @@ TweenHandle Tweens::To(std::function<float()> getter, std::function<void(float)>
 }
 
 int Tweens::Kill(Object* target, bool complete) {
-  Engine* e = Engine::Current();
+  Engine* e = Engine::Instance();
   if (!e || !target) return 0;
   return e->System<TweenScheduler>().KillAll(target, complete);
 }

@@ -124,10 +124,10 @@ void Canvas::OnCreate() {
 }
 
 void Canvas::OnEnable() {
-  UiSystem::Get().Register(this);
+  Engine::Instance()->System<UiSystem>().Register(this);
   UiSystem::Layout(this);
 }
 
-void Canvas::OnDisable() { UiSystem::Get().Unregister(this); }
+void Canvas::OnDisable() { Engine::Instance()->System<UiSystem>().Unregister(this); }
 
 }  // namespace skiff

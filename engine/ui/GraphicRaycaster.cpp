@@ -34,7 +34,7 @@ std::vector<RaycastResult> GraphicRaycaster::RaycastAll(Vector2 screenPoint) { r
 
 std::vector<RaycastResult> GraphicRaycaster::Cast(Vector2 screenPoint, const GraphicRaycaster* only) {
   std::vector<RaycastResult> hits;
-  const std::vector<UiDraw> order = UiSystem::Get().DrawOrder();
+  const std::vector<UiDraw> order = Engine::Instance()->System<UiSystem>().DrawOrder();
   for (int i = static_cast<int>(order.size()) - 1; i >= 0; --i) {
     const UiDraw& d = order[static_cast<size_t>(i)];
     const Graphic* g = d.graphic;

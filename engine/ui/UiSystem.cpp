@@ -52,8 +52,6 @@ UiSystem::UiSystem(Engine& engine) {
   render.AddPass([this](RenderBackend& b, const FrameInfo& f) { Draw(b, f); });
 }
 
-UiSystem& UiSystem::Get() { return Engine::Current()->System<UiSystem>(); }
-
 void UiSystem::Register(Canvas* c) { mCanvases.Add(c); }
 
 void UiSystem::Unregister(Canvas* c) { mCanvases.Remove(c); }
@@ -65,7 +63,7 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
   if (roots.size() < 2) return roots;
   std::unordered_map<const SceneObject*, int> top;
   int n = 0;
-  for (const auto& o : Engine::Current()->sceneObjects())
+  for (const auto& o : Engine::Instance()->sceneObjects())
     if (!o->transform()->parent()) top[o.get()] = n++;
   std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
   keyed.reserve(roots.size());

@@ -26,7 +26,6 @@ struct UiDraw {
 class UiSystem : public EngineSystem {
  public:
   explicit UiSystem(Engine& engine);
-  static UiSystem& Get();
 
   void Register(Canvas* c);
   void Unregister(Canvas* c);

@@ -43,7 +43,7 @@ SceneObject* BaseView::FindChildObject(std::string_view subnode) const {
 }
 
 Component* BaseView::FindChild(std::string_view subnode, std::string_view typeName) const {
-  return FindChild(subnode, TypeRegistry::Get().Find(typeName));
+  return FindChild(subnode, TypeRegistry::Instance().Find(typeName));
 }
 
 Component* BaseView::FindChild(std::string_view subnode, const TypeInfo* type) const {

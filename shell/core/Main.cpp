@@ -22,7 +22,7 @@ void Main::OnStart() {
   AppConst::AppID = Application::identifier();
   Screen::setSleepTimeout(static_cast<int>(SleepTimeout::NeverSleep));
   Application::setTargetFrameRate(AppConst::GameFrameRate);
-  SDKAdapter::GetInstance()->SetTDEvent("launch_game");
+  SDKAdapter::Instance()->SetTDEvent("launch_game");
   app->Startup(gameObject());
 }
 

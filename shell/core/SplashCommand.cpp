@@ -32,7 +32,7 @@ void SplashCommand::Execute(const mvc::Notification&) {
   if (!group) {
     // Without its fading group the splash still holds for its time.
     Console::Warning("SplashView has no canvas group \"Group\"");
-    Invoker::Get().Invoke(nullptr, 2.5, finish);
+    Engine::Instance()->System<Invoker>().Invoke(nullptr, 2.5, finish);
     return;
   }
   group->setAlpha(0);

@@ -9,14 +9,14 @@ SKIFF_DEFINE_TYPE(SDKAdapter, Behaviour::StaticType()) {
   t.describe("Where the host talks to the native services.");
   t.constant("GO_NAME", std::string(SDKAdapter::GO_NAME), "The name of the adapter's object.");
   t.constant("LUA_RECEIVER", std::string(SDKAdapter::LUA_RECEIVER), "The script function native messages go to.");
-  t.staticMethod("GetInstance", &SDKAdapter::GetInstance, "The adapter, created on first use.");
+  t.staticMethod("GetInstance", &SDKAdapter::Instance, "The adapter, created on first use.");
   t.method("Initialize", &SDKAdapter::Initialize, "Connects the native services.");
   t.method("SetTDEvent", &SDKAdapter::SetTDEvent, "Sends an analytics event by id.");
   // LoadAsset's "absent" has no script form apart from LoadAssetText's empty string.
   t.method("LoadAssetText", &SDKAdapter::LoadAssetText, "A shipped file's text; empty when it is absent.");
 }
 
-SDKAdapter* SDKAdapter::GetInstance() {
+SDKAdapter* SDKAdapter::Instance() {
   if (SDKAdapter* a = mInstance.get()) return a;
   SceneObject* go = SceneObject::Create(GO_NAME);
   DontDestroyOnLoad(go);

@@ -18,7 +18,7 @@ class SDKAdapter : public Behaviour {
   static constexpr const char* LUA_RECEIVER = "sdk_mgr.message";
 
   // The adapter, created on first use on its own object that survives scene loads.
-  static SDKAdapter* GetInstance();
+  static SDKAdapter* Instance();
   void Initialize();
 
   void SetTDEvent(const std::string& id);

@@ -29,7 +29,7 @@ SKIFF_DEFINE_STATIC_CLASS(LuaHelper) {
 }
 
 const TypeInfo* LuaHelper::GetType(const std::string& classname) {
-  const TypeInfo* t = TypeRegistry::Get().Find(classname);
+  const TypeInfo* t = TypeRegistry::Instance().Find(classname);
   return t && !t->isEnum ? t : nullptr;
 }
 

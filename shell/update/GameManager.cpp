@@ -70,7 +70,7 @@ bool GameManager::ParseSetting(std::string_view xml, Setting& out, std::string& 
 void GameManager::OnCreate() {
   mViewData = {};
   DontDestroyOnLoad(gameObject());
-  mAdapter = SDKAdapter::GetInstance();
+  mAdapter = SDKAdapter::Instance();
   StartTask(this, LoadSetting());
 }
 

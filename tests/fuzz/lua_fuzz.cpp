@@ -31,7 +31,7 @@ bool Unsafe(const std::string& name) {
 std::vector<Member>& Members() {
   static std::vector<Member> members = [] {
     std::vector<Member> out;
-    for (const TypeInfo* t : TypeRegistry::Get().All()) {
+    for (const TypeInfo* t : TypeRegistry::Instance().All()) {
       if (t->isEnum) continue;
       for (const ScriptMethod& m : t->methods) {
         if (Unsafe(m.name)) continue;

@@ -300,7 +300,7 @@ TEST(ScriptMembersTest, PropertiesStaticsConstantsAndEnums) {
   EXPECT_EQ(type->FindField("area"), nullptr);
 
   const TypeInfo* tint = DeclareEnum<Tint>("Tint", {{"Red", Tint::Red}, {"Blue", Tint::Blue}});
-  EXPECT_EQ(TypeRegistry::Get().Find("Tint"), tint);
+  EXPECT_EQ(TypeRegistry::Instance().Find("Tint"), tint);
   EXPECT_TRUE(tint->isEnum);
   const std::vector<std::pair<std::string, long long>> values = {{"Red", 1}, {"Blue", 5}};
   EXPECT_EQ(tint->enumValues, values);
@@ -380,8 +380,8 @@ TEST(ScriptMembersTest, EveryRegisteredTypeDescribesItsMembers) {
   RegisterEngineTypes();
   shell::RegisterShellTypes();
   for (const char* name : {"Object", "Transform", "Time", "ImageType", "AssetManager", "Util", "AppConst"})
-    ASSERT_NE(TypeRegistry::Get().Find(name), nullptr) << name;
-  const std::vector<const TypeInfo*> all = TypeRegistry::Get().All();
+    ASSERT_NE(TypeRegistry::Instance().Find(name), nullptr) << name;
+  const std::vector<const TypeInfo*> all = TypeRegistry::Instance().All();
   for (const TypeInfo* t : all) {
     SCOPED_TRACE(t->name);
     if (!t->isStaticClass && !t->isEnum && t != Object::StaticType()) {

@@ -27,14 +27,14 @@ class RenderSystemTest : public test::EngineTest {
     return r;
   }
 
-  NullRenderBackend& Backend() { return *RenderSystem::Get().nullBackend(); }
+  NullRenderBackend& Backend() { return *Engine::Instance()->System<RenderSystem>().nullBackend(); }
 
   std::unique_ptr<Texture> texture;
   std::unique_ptr<Sprite> sprite;
 };
 
 TEST_F(RenderSystemTest, DrawsByLayerThenOrderThenDistance) {
-  RenderSystem::Get().SetSortingLayers({"Background", "Default", "Foreground"});
+  Engine::Instance()->System<RenderSystem>().SetSortingLayers({"Background", "Default", "Foreground"});
   MakeSprite("front", "Foreground", -5);
   MakeSprite("mid-2", "Default", 2);
   MakeSprite("far-0", "Default", 0, {0, 0, 5});

@@ -102,17 +102,17 @@ TEST_F(TaskTest, AnErrorEndsOnlyThatTask) {
 TEST_F(TaskTest, RepeatingInvocationsRunAtOnceThenEveryInterval) {
   std::vector<double> at;
   SceneObject* owner = SceneObject::Create("owner");
-  Invoker::Get().Repeat(owner, 3.0, [&] { at.push_back(Time::time()); });
+  Engine::Instance()->System<Invoker>().Repeat(owner, 3.0, [&] { at.push_back(Time::time()); });
   ASSERT_EQ(at.size(), 1u);
   StepSeconds(7.05, 0.1f);
   ASSERT_EQ(at.size(), 3u);
   EXPECT_NEAR(at[1], 3.0, 0.051);
   EXPECT_NEAR(at[2], 6.0, 0.051);
-  Invoker::Get().CancelAll(owner);
+  Engine::Instance()->System<Invoker>().CancelAll(owner);
   StepSeconds(3.0, 0.1f);
   EXPECT_EQ(at.size(), 3u);
   bool once = false;
-  Invoker::Get().Invoke(owner, 1.0, [&] { once = true; });
+  Engine::Instance()->System<Invoker>().Invoke(owner, 1.0, [&] { once = true; });
   Destroy(owner);
   StepSeconds(2.0, 0.1f);
   EXPECT_FALSE(once);  // owner gone first

@@ -20,7 +20,7 @@ class TweenTest : public test::EngineTest {
     g->setAlpha(alpha);
     return g;
   }
-  size_t Count() { return TweenScheduler::Get().Count(); }
+  size_t Count() { return Engine::Instance()->System<TweenScheduler>().Count(); }
 };
 
 TEST_F(TweenTest, DelayedFadeStartsFromTheValueItFindsWhenItsDelayEnds) {

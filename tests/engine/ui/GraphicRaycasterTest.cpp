@@ -128,7 +128,7 @@ TEST_F(GraphicRaycasterTest, CameraCanvasesAreSeenThroughTheirCamera) {
   auto* raycaster = ui->GetComponent<GraphicRaycaster>();
   EXPECT_EQ(Names(raycaster->Raycast({360 + 49, 640})), (Names_{"Box"}));
   EXPECT_TRUE(raycaster->Raycast({360 + 51, 640}).empty());
-  const DrawItem* d = RenderSystem::Get().nullBackend()->Find("Box");
+  const DrawItem* d = Engine::Instance()->System<RenderSystem>().nullBackend()->Find("Box");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->space, DrawSpace::Screen);
   EXPECT_NEAR(d->rect.x, 310, 1e-2);

@@ -37,7 +37,7 @@ class ImageTest : public test::EngineTest {
 
   const DrawItem* Drawn(const std::string& name) {
     Step();
-    return RenderSystem::Get().nullBackend()->Find(name);
+    return Engine::Instance()->System<RenderSystem>().nullBackend()->Find(name);
   }
 
   std::unique_ptr<Texture> texture;

@@ -24,7 +24,7 @@ class UiDrawOrderTest : public test::EngineTest {
   static Image* MakeImage(const std::string& name, Transform* parent) {
     return SceneObject::Create(name, parent, true)->AddComponent<Image>();
   }
-  NullRenderBackend& Backend() { return *RenderSystem::Get().nullBackend(); }
+  NullRenderBackend& Backend() { return *Engine::Instance()->System<RenderSystem>().nullBackend(); }
 };
 
 TEST_F(UiDrawOrderTest, CanvasesDrawByOrderThenHierarchyAfterTheWorld) {
