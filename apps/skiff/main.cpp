@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/backends/null/NullPlatform.h"
 #include "shell/resources/ShellResources.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   cli.add_option("--height", height, "Screen height in pixels")->check(CLI::PositiveNumber)->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
 
+  // The backends are chosen once, here; --headless runs on the null ones.
+  skiff::PlatformFactory platform = skiff::NullPlatform::Create;
   if (!headless) std::fprintf(stderr, "skiff: this build has no window backend yet; running headless\n");
 
   std::error_code ec;
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
   options.identifier = identifier;
   options.screenWidth = width;
   options.screenHeight = height;
+  options.platform = platform;
   skiff::Engine engine(options);
   engine.Start();
 

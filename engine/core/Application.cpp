@@ -34,19 +34,19 @@ SKIFF_DEFINE_STATIC_CLASS(Screen) {
 }
 
 namespace {
-struct AppState {
-  int targetFrameRate = -1;
-  int sleepTimeout = static_cast<int>(SleepTimeout::SystemSetting);
-  bool paused = false;
-};
-AppState& app() {
-  static AppState s;
-  return s;
-}
 const EngineOptions& opts() {
-  static EngineOptions none;
+  static const EngineOptions none;
   Engine* e = Engine::Instance();
   return e ? e->options() : none;
+}
+Platform* currentPlatform() {
+  Engine* e = Engine::Instance();
+  return e ? &e->platform() : nullptr;
+}
+DisplayInfo display() {
+  Platform* p = currentPlatform();
+  // Without an engine, the defaults of the start options.
+  return p ? p->display() : DisplayInfo{opts().screenWidth, opts().screenHeight, opts().screenDpi};
 }
 }  // namespace
 
@@ -54,20 +54,32 @@ std::string Application::persistentDataPath() { return opts().persistentDataPath
 std::string Application::streamingAssetsPath() { return opts().streamingAssetsPath; }
 std::string Application::dataPath() { return opts().dataPath; }
 std::string Application::identifier() { return opts().identifier; }
-int Application::targetFrameRate() { return app().targetFrameRate; }
-void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
-bool Application::isPaused() { return app().paused; }
+
+int Application::targetFrameRate() {
+  Platform* p = currentPlatform();
+  return p ? p->targetFrameRate() : -1;
+}
+
+void Application::setTargetFrameRate(int fps) {
+  if (Platform* p = currentPlatform()) p->setTargetFrameRate(fps);
+}
+
+bool Application::isPaused() {
+  Platform* p = currentPlatform();
+  return p && p->paused();
+}
 
 void Application::Pause(bool paused) {
-  if (app().paused == paused) return;
-  app().paused = paused;
-  if (Engine* e = Engine::Instance()) e->PostPause(paused);
+  Engine* e = Engine::Instance();
+  if (!e || e->platform().paused() == paused) return;
+  e->PostPause(paused);
 }
 
 void Application::Quit() {
   Engine* e = Engine::Instance();
   if (!e || e->quitRequested()) return;
   e->RequestQuit();
+  e->platform().Quit();
   // Hooks may create or destroy objects, so collect first.
   std::vector<ObjectRef<Behaviour>> targets;
   for (auto& o : e->sceneObjects())
@@ -77,16 +89,21 @@ void Application::Quit() {
     if (Behaviour* b = r.get()) b->OnQuit();
 }
 
-int Screen::width() { return opts().screenWidth; }
-int Screen::height() { return opts().screenHeight; }
-float Screen::dpi() { return opts().screenDpi; }
+int Screen::width() { return display().width; }
+int Screen::height() { return display().height; }
+float Screen::dpi() { return display().dpi; }
+
 void Screen::SetResolution(int width, int height) {
-  if (Engine* e = Engine::Instance()) {
-    e->mutableOptions().screenWidth = width;
-    e->mutableOptions().screenHeight = height;
-  }
+  if (Platform* p = currentPlatform()) p->SetWindowSize(width, height);
 }
-int Screen::sleepTimeout() { return app().sleepTimeout; }
-void Screen::setSleepTimeout(int t) { app().sleepTimeout = t; }
+
+int Screen::sleepTimeout() {
+  Platform* p = currentPlatform();
+  return p ? p->sleepTimeout() : static_cast<int>(SleepTimeout::SystemSetting);
+}
+
+void Screen::setSleepTimeout(int t) {
+  if (Platform* p = currentPlatform()) p->setSleepTimeout(t);
+}
 
 }  // namespace skiff

@@ -2,12 +2,13 @@
 #include <string>
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/platform/Platform.h"
 
 namespace skiff {
 
-enum class SleepTimeout { NeverSleep = -1, SystemSetting = -2 };
-
-// The running application: its folders, identity and life cycle.
+// The running application: its folders, identity and life cycle. The
+// folders and identifier come from the start options; the rest from the
+// engine's platform.
 class Application {
   SKIFF_STATIC_CLASS(Application)
 
@@ -29,6 +30,7 @@ class Application {
   static void Quit();
 };
 
+// The display as the platform reports it.
 class Screen {
   SKIFF_STATIC_CLASS(Screen)
 

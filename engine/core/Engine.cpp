@@ -6,11 +6,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/backends/null/NullPlatform.h"
 
 namespace skiff {
 namespace {
@@ -35,6 +37,16 @@ Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
   assert(!gCurrent && "one engine at a time");
   gCurrent = this;
   RegisterCoreTypes();
+  mPlatform = mOptions.platform ? mOptions.platform() : nullptr;
+  const WindowSettings window{mOptions.windowTitle, mOptions.screenWidth, mOptions.screenHeight, mOptions.screenDpi};
+  if (mPlatform && !mPlatform->CreateWindow(window)) {
+    Console::Warning("No window on platform " + mPlatform->name() + "; running headless");
+    mPlatform.reset();
+  }
+  if (!mPlatform) {
+    mPlatform = NullPlatform::Create();
+    mPlatform->CreateWindow(window);
+  }
   mPrefs = std::make_unique<PrefsStore>(mOptions.persistentDataPath + "/prefs.json");
 }
 
@@ -90,7 +102,21 @@ void Engine::Start() {
 
 void Engine::RequestQuit() { mQuitRequested = true; }
 
-void Engine::PostPause(bool paused) { mPendingPause.push_back(paused); }
+void Engine::PostPause(bool paused) { mPlatform->Post(PlatformEvent::Pause(paused)); }
+
+void Engine::DeliverPlatformEvents() {
+  mPlatformEvents.clear();
+  mPlatform->PollEvents(mPlatformEvents);
+  // Display changes are read from the platform when needed; input waits
+  // for the hooks of this phase.
+  for (size_t i = 0; i < mPlatformEvents.size(); ++i) {
+    const PlatformEventType type = mPlatformEvents[i].type;
+    if (type == PlatformEventType::Pause || type == PlatformEventType::Resume)
+      DispatchPause(type == PlatformEventType::Pause);
+    else if (type == PlatformEventType::Quit)
+      Application::Quit();
+  }
+}
 
 void Engine::DispatchPause(bool paused) {
   for (size_t i = 0; i < mBehaviours.size(); ++i) {
@@ -119,9 +145,7 @@ void Engine::Step(float dt) {
   };
 
   // 1. Platform events.
-  std::vector<bool> pauses;
-  pauses.swap(mPendingPause);
-  for (bool p : pauses) DispatchPause(p);
+  DeliverPlatformEvents();
   RunHooks(FramePhase::PlatformEvents);
 
   // 2. Fixed steps; a long frame catches up at most a third of a second.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
 
 namespace skiff {
 
@@ -48,6 +49,9 @@ struct EngineOptions {
   int screenWidth = 720;
   int screenHeight = 1280;
   float screenDpi = 320;
+  std::string windowTitle = "Skiff";
+  // The platform, made once at start; empty: the null (headless) one.
+  PlatformFactory platform;
 };
 
 struct TimeState {
@@ -84,6 +88,9 @@ class Engine {
   void RequestQuit();
   // Queues a pause or resume for the next frame's platform phase.
   void PostPause(bool paused);
+  Platform& platform() { return *mPlatform; }
+  // The events polled in this frame's platform phase, for its hooks.
+  const std::vector<PlatformEvent>& platformEvents() const { return mPlatformEvents; }
 
   TimeState& time() { return mTime; }
   PrefsStore& prefs();
@@ -120,12 +127,16 @@ class Engine {
  private:
   void RunHooks(FramePhase phase);
   void DispatchPause(bool paused);
+  void DeliverPlatformEvents();
   void ProcessDestroyed();
   void RemoveSceneObjectTree(SceneObject* root);
   void LoadSceneNow(int index);
   void CompactBehaviours();
 
   EngineOptions mOptions;
+  // Made first and gone last: every teardown hook may still read the screen.
+  std::unique_ptr<Platform> mPlatform;
+  std::vector<PlatformEvent> mPlatformEvents;
   TimeState mTime;
   std::unique_ptr<PrefsStore> mPrefs;
   struct OrderedHook {
@@ -144,7 +155,6 @@ class Engine {
   std::vector<std::unique_ptr<SceneObject>> mObjects;
   std::vector<ObjectRef<Behaviour>> mBehaviours;
   std::vector<ObjectRef<Object>> mDestroyQueue;
-  std::vector<bool> mPendingPause;
   int mActiveScene = -1;
   int mPendingScene = -1;
   bool mStarted = false;

@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/ObjectRefList.h"
-#include "engine/render/NullRenderBackend.h"
+#include "engine/render/backends/null/NullRenderBackend.h"
 
 namespace skiff {
 

@@ -1,4 +1,4 @@
-#include "engine/render/NullRenderBackend.h"
+#include "engine/render/backends/null/NullRenderBackend.h"
 
 namespace skiff {
 
