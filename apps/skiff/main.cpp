@@ -11,7 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
-#include "shell/resources/ShellResources.h"
+#include "shell/app/ShellTypes.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Skiff: runs a game"};
