@@ -9,8 +9,8 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
+#include "shell/app/ShellTypes.h"
 #include "shell/core/AppConst.h"
-#include "shell/resources/ShellResources.h"
 #include "shell/update/GameManager.h"
 
 namespace fs = std::filesystem;

@@ -16,8 +16,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/SceneObject.h"
+#include "shell/app/ShellTypes.h"
 #include "shell/assets/AssetManager.h"
-#include "shell/resources/ShellResources.h"
 #include "shell/screen/LangManager.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/lua/LuaDefinitions.h"
-#include "shell/resources/ShellResources.h"
+#include "shell/app/ShellTypes.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -12,7 +12,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/backends/null/NullPlatform.h"
-#include "shell/resources/ShellResources.h"
+#include "shell/app/ShellTypes.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Skiff: runs a game"};

@@ -60,6 +60,16 @@ std::unique_ptr<Mediator> Facade::RemoveMediator(const std::string& name) {
   return out;
 }
 
+void Facade::Reset() {
+  mCommands.clear();
+  // Taken out first: an OnRemove may register or remove mediators.
+  std::vector<std::unique_ptr<Mediator>> gone = std::move(mMediators);
+  mMediators.clear();
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) (*it)->OnRemove();
+  gone.clear();
+  InitializeFacade();
+}
+
 bool Facade::HasMediator(const std::string& name) const { return RetrieveMediator(name) != nullptr; }
 
 void Facade::SendNotification(const std::string& name, std::any body, const std::string& type) {

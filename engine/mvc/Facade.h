@@ -84,6 +84,10 @@ class Facade {
   void SendNotification(const std::string& name, std::any body = {}, const std::string& type = {});
   void NotifyObservers(const Notification& n);
 
+  // Back to a new facade: every command and mediator is dropped (mediators,
+  // last registered first, get OnRemove), then the initialisation runs again.
+  virtual void Reset();
+
  protected:
   // Construction order of the framework: model, controller, view. Derived
   // facades call InitializeFacade() from their constructor.

@@ -36,6 +36,20 @@ SKIFF_DEFINE_STATIC_CLASS(AppConst) {
   t.staticProperty("Is32Bit", &AppConst::Is32Bit, nullptr, "A 32-bit build.");
 }
 
+void AppConst::Reset() {
+  OS = Initial::OS;
+  AppVersion.clear();
+  AppID.clear();
+  AppChannel.clear();
+  ConfigURI.clear();
+  AppBuild = 0;
+  IsVerify = false;
+  IsLogger = Initial::IsLogger;
+  IsDebug = false;
+  IsShowSplash = Initial::IsShowSplash;
+  IsMultiLanguage = false;
+}
+
 std::string AppConst::CachePath() { return Application::persistentDataPath() + "/cache/" + AppVersion + "/"; }
 std::string AppConst::DataPath() { return Application::persistentDataPath() + "/data/"; }
 std::string AppConst::AssetsPath() { return Application::streamingAssetsPath() + "/ab/"; }

@@ -2,16 +2,31 @@
 
 #include <atomic>
 
+#include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "shell/core/AppConst.h"
+#include "shell/core/Config.h"
+#include "shell/core/LuaConst.h"
 #include "shell/core/NotiConst.h"
-#include "shell/core/PreloadCommand.h"
-#include "shell/core/SplashCommand.h"
-#include "shell/core/StartupCommand.h"
-#include "shell/util/Util.h"
 
 namespace skiff::shell {
 namespace {
 std::atomic<AppFacade*> gInstance{nullptr};
+std::atomic<AppFacade::CommandInstaller> gInstaller{nullptr};
+// Whether the running engine holds a FacadeLifetime.
+std::atomic<bool> gBound{false};
+
+// Lives as long as the engine the facade was first used with; its end (after
+// every object of that engine is gone) resets the facade, so no mediator,
+// command, manager or value outlives the engine it belonged to.
+class FacadeLifetime : public EngineSystem {
+ public:
+  explicit FacadeLifetime(Engine&) { gBound = true; }
+  ~FacadeLifetime() override {
+    if (AppFacade* f = gInstance.load(std::memory_order_acquire)) f->Reset();
+    gBound = false;
+  }
+};
 }  // namespace
 
 // The facade is no object scripts can hold, so its members are the class
@@ -39,18 +54,39 @@ AppFacade* AppFacade::Instance() {
       gInstance.store(f, std::memory_order_release);
     }
   }
+  f->BindToEngine();
   return f;
+}
+
+void AppFacade::BindToEngine() {
+  if (gBound.load(std::memory_order_acquire)) return;
+  // Engine systems belong to the main thread, as every use of the facade
+  // with an engine does (workers never touch it).
+  if (Engine* engine = Engine::Instance()) engine->System<FacadeLifetime>();
+}
+
+void AppFacade::InstallCommands(CommandInstaller installer) {
+  gInstaller = installer;
+  if (AppFacade* f = gInstance.load(std::memory_order_acquire); f && installer) installer(*f);
 }
 
 void AppFacade::InitializeController() {
   mvc::Facade::InitializeController();
-  RegisterCommand<SplashCommand>(NotiConst::SPLASH);
-  RegisterCommand<PreloadCommand>(NotiConst::PRELOAD);
-  RegisterCommand<StartupCommand>(NotiConst::STARTUP);
+  if (CommandInstaller installer = gInstaller.load()) installer(*this);
+}
+
+void AppFacade::Reset() {
+  mMainObject.reset();
+  mManagers.clear();
+  AppConst::Reset();
+  Config::dict.clear();
+  LuaConst::Reset();
+  mvc::Facade::Reset();
 }
 
 void AppFacade::Startup(SceneObject* main) {
-  Util::Log("Facade Startup.");
+  // Util::Log's rule (info only while logging is on); util sits above core.
+  if (AppConst::IsLogger) Console::Log("Facade Startup.");
   mMainObject = main;
   SendNotification(NotiConst::SPLASH);
 }

@@ -14,9 +14,19 @@ class AppFacade : public mvc::Facade {
   SKIFF_STATIC_CLASS(AppFacade)
 
  public:
-  // The single facade, created on first use (safe from any thread).
+  // The single facade, created on first use (safe from any thread). The
+  // first use on the main thread while an engine runs ties the facade to
+  // that engine: its teardown resets the facade (see Reset).
   static AppFacade* Instance();
   SceneObject* MainObject() const { return mMainObject.get(); }
+
+  // Registers the start-up commands. The layer above this module installs
+  // it once (RegisterShell), before the facade is used; it then runs in the
+  // controller step of every initialisation, so a new or reset facade
+  // always has the commands. Installing it when the facade exists runs it
+  // at once.
+  using CommandInstaller = void (*)(AppFacade& facade);
+  static void InstallCommands(CommandInstaller installer);
 
   // Logs "Facade Startup.", keeps `main` as the main object, sends "Splash".
   void Startup(SceneObject* main);
@@ -45,12 +55,20 @@ class AppFacade : public mvc::Facade {
   void RemoveManager(const std::string& name);
   size_t managerCount() const { return mManagers.size(); }
 
+  // Back to the state of a new process: no main object, no managers, no
+  // mediators, only the start-up commands; AppConst, Config and LuaConst
+  // hold their values at start again. Registrations refer to the objects of
+  // one engine, so the teardown of the engine the facade is tied to runs it.
+  void Reset() override;
+
  protected:
   void InitializeController() override;
 
  private:
   AppFacade();
   Component* Find(const std::string& name) const;
+  // Ties the facade to the running engine unless it already is.
+  void BindToEngine();
   ObjectRef<SceneObject> mMainObject;
   std::map<std::string, ObjectRef<Component>> mManagers;
 };

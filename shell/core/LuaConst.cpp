@@ -4,22 +4,16 @@
 
 namespace skiff::shell {
 
-// Built on first use and kept, as the folders do not move while running.
-std::string LuaConst::luaDir() {
-  static const std::string dir = Application::dataPath() + "/Game/Lua";
-  return dir;
-}
-std::string LuaConst::bindingLuaDir() {
-  static const std::string dir = Application::dataPath() + "/Game/" + BindingFolder + "/Lua";
-  return dir;
-}
-std::string LuaConst::luaResDir() {
-  static const std::string dir = Application::persistentDataPath() + "/" + osDir + "/Lua";
-  return dir;
-}
-std::string LuaConst::debuggerDir() {
-  static const std::string dir = luaResDir() + "/mobdebug/";
-  return dir;
+// Built on every read: the folders belong to the running engine.
+std::string LuaConst::luaDir() { return Application::dataPath() + "/Game/Lua"; }
+std::string LuaConst::bindingLuaDir() { return Application::dataPath() + "/Game/" + BindingFolder + "/Lua"; }
+std::string LuaConst::luaResDir() { return Application::persistentDataPath() + "/" + osDir + "/Lua"; }
+std::string LuaConst::debuggerDir() { return luaResDir() + "/mobdebug/"; }
+
+void LuaConst::Reset() {
+  osDir = Initial::osDir;
+  openLuaSocket = Initial::openLuaSocket;
+  openLuaDebugger = Initial::openLuaDebugger;
 }
 
 }  // namespace skiff::shell

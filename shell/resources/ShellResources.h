@@ -1,7 +1,6 @@
 #pragma once
 namespace skiff::shell {
-// Registers every engine and shell type and the built-in templates and
-// scenes. Call once before the engine starts.
-void RegisterShell();
-void RegisterShellTypes();
+// Registers the shell's built-in templates and scenes (the JSON files of
+// this folder). The types they name are registered by their modules.
+void RegisterShellResources();
 }  // namespace skiff::shell

@@ -1,9 +1,31 @@
 #include "shell/script/LuaManager.h"
 
+#include "engine/core/Files.h"
 #include "engine/lua/LuaLibs.h"
+#include "shell/core/LuaConst.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
+namespace {
+// require(DEBUGGER_MODULE): the remote debugger's main script, a loose file
+// of LuaConst::debuggerDir() that the developer put there.
+int OpenDebugger(lua_State* L) {
+  bool loaded = false;
+  {
+    const std::string path = LuaConst::debuggerDir() + LuaManager::DEBUGGER_MODULE + ".lua";
+    const std::optional<std::string> text = files::ReadAll(path);
+    if (!text)
+      lua_pushfstring(L, "the remote debugger's script %s cannot be read", path.c_str());
+    else
+      loaded = luaL_loadbuffer(L, text->data(), text->size(), ("@" + path).c_str()) == 0;
+  }
+  // Raised once nothing of the block above is alive.
+  if (!loaded) return lua_error(L);
+  lua_pushvalue(L, 1);  // the module name, as require passes it
+  lua_call(L, 1, 1);
+  return 1;
+}
+}  // namespace
 
 SKIFF_DEFINE_TYPE(LuaManager, LuaClient::StaticType()) {
   t.describe("The script host");
@@ -28,8 +50,11 @@ void LuaManager::OpenLibs() {
   lua->OpenLibrary("pb", &luaopen_pb);
   lua->OpenLibrary("struct", &luaopen_struct);
   lua->OpenLibrary("lpeg", &luaopen_lpeg);
-  lua->Preload("socket.core", &luaopen_socket_core);
-  lua->Preload("mime.core", &luaopen_mime_core);
+  if (LuaConst::openLuaSocket) {
+    lua->Preload("socket.core", &luaopen_socket_core);
+    lua->Preload("mime.core", &luaopen_mime_core);
+  }
+  if (LuaConst::openLuaDebugger) lua->Preload(DEBUGGER_MODULE, &OpenDebugger);
   lua->OpenLibrary("cjson", &luaopen_cjson);
 }
 

@@ -2,7 +2,9 @@
 // The script host: owns the one Lua state (through the binding's client
 // component), opens the script bundles, runs "main.lua" and its "main",
 // forwards pause and resume, hands out script functions by name, and can
-// build the state anew for a restart.
+// build the state anew for a restart. LuaConst's switches decide, when a
+// state is built, whether the socket libraries and the remote debugger are
+// there.
 #include "engine/lua/LuaClient.h"
 #include "engine/task/Task.h"
 #include "shell/core/IManager.h"
@@ -13,6 +15,10 @@ namespace skiff::shell {
 class LuaManager : public LuaClient, public IManager {
   SKIFF_OBJECT(LuaManager)
  public:
+  // The module name of the remote debugger, loadable while
+  // LuaConst::openLuaDebugger is on when the state is built.
+  static constexpr const char* DEBUGGER_MODULE = "mobdebug";
+
   // Opens the script bundles, starts the state, runs main.lua and "main",
   // starts the ticker. Logged failures: missing luaconfig.ab, main.lua or
   // "main" stop here.

@@ -91,14 +91,9 @@ Task GameManager::LoadSetting() {
   Util::Log("Load Setting File...\n" + path);
   std::string bytes;
   if (path.find("://") != std::string::npos) {
-    auto req = WebRequest::Get(path);
-    req->Send();
-    co_await *req;
-    if (req->isError()) {
-      Util::LogError("Failed to Load Setting Xml: " + path + "\n" + req->error());
-      co_return;
-    }
-    bytes = req->text();
+    std::string error;
+    co_await Fetch(path, "Failed to Load Setting Xml: ", bytes, error);
+    if (!error.empty()) co_return;
   } else {
     auto read = files::ReadAll(path);
     if (!read) {
@@ -128,18 +123,15 @@ Task GameManager::LoadConfig() {
     const std::string url = WithFreshQuery(AppConst::ConfigPath());
     Util::Log("Load Config File: " + url);
     UpdateView(LANG[0], 0);
-    auto req = WebRequest::Get(url);
-    req->Send();
-    co_await *req;
-    if (req->isError()) {
-      Util::LogError("Failed to Load Config File: " + url + "\n" + req->error());
-      req.reset();
+    std::string text, error;
+    co_await Fetch(url, "Failed to Load Config File: ", text, error);
+    if (!error.empty()) {
       co_await Seconds(3);
       continue;
     }
     UpdateView(LANG[0], 1);
-    Util::Log("Load config finish\n" + req->text());
-    Config::Set(req->text());
+    Util::Log("Load config finish\n" + text);
+    Config::Set(text);
     break;
   }
   AppConst::IsLogger = Config::Get("LOGGER") != "0";
@@ -154,6 +146,18 @@ Task GameManager::LoadConfig() {
     co_return;
   }
   co_await ExtractFile();
+}
+
+Task GameManager::Fetch(std::string url, std::string failure, std::string& body, std::string& error) {
+  auto req = WebRequest::Get(url);
+  req->Send();
+  co_await *req;
+  error = req->error();
+  if (!error.empty()) {
+    Util::LogError(failure + url + "\n" + error);
+    co_return;
+  }
+  body = req->text();
 }
 
 void GameManager::UpdateComplete() {

@@ -2,6 +2,7 @@
 // The update pipeline: shipped settings, server configuration, the shipped
 // package, manifest comparison and downloads, completion.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ class GameManager : public Manager {
   // cache answers it.
   static std::string WithFreshQuery(const std::string& address);
   void UpdateComplete();
+  // Gets `url` into `body`. On failure `error` holds the request's error
+  // (empty on success) and `failure` + url + "\n" + error is logged.
+  static Task Fetch(std::string url, std::string failure, std::string& body, std::string& error);
+  // One manifest of the version check, from `address` with a fresh query,
+  // logged as `check` + the address. On failure the error is logged as
+  // `failure` + the address, shown after `failLabel` for 3 s, and `text`
+  // stays empty.
+  Task FetchManifest(const std::string& address, const std::string& check, const std::string& failure,
+                     const std::string& failLabel, std::optional<std::string>& text);
   // Downloads `names` one at a time into the cache, verified
   // against `remote`, retrying a failed file every 2 s.
   Task DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote, const std::string& baseUri,

@@ -4,7 +4,6 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
-#include "engine/net/WebRequest.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
 #include "shell/core/NotiConst.h"
@@ -31,13 +30,9 @@ Task GameManager::ExtractFile() {
     UpdateView(LANG[2], 0);
     std::shared_ptr<std::string> bytes;
     if (path.find("://") != std::string::npos) {
-      auto req = WebRequest::Get(path);
-      req->Send();
-      co_await *req;
-      if (req->isError())
-        Util::LogError("Failed to load ab.zip file: " + path + "\n" + req->error());
-      else
-        bytes = std::make_shared<std::string>(req->text());
+      std::string body, error;
+      co_await Fetch(path, "Failed to load ab.zip file: ", body, error);
+      if (error.empty()) bytes = std::make_shared<std::string>(std::move(body));
     } else if (auto read = files::ReadAll(path)) {
       bytes = std::make_shared<std::string>(std::move(*read));
     }

@@ -216,6 +216,20 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
   }
 }
 
+Task GameManager::FetchManifest(const std::string& address, const std::string& check, const std::string& failure,
+                                const std::string& failLabel, std::optional<std::string>& text) {
+  const std::string url = WithFreshQuery(address);
+  Util::Log(check + url);
+  std::string body, error;
+  co_await Fetch(url, failure, body, error);
+  if (!error.empty()) {
+    UpdateView(failLabel + error, 0);
+    co_await Seconds(3);
+    co_return;
+  }
+  text = std::move(body);
+}
+
 Task GameManager::CheckVersion() {
   // A manifest failure shows for 3 s, then the whole check runs again.
   for (;;) {
@@ -230,41 +244,21 @@ Task GameManager::CheckVersion() {
     if (SDKAdapter* adapter = mAdapter.get())
       DecodeVersionFile(adapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), shipped);
 
-    const std::string gameUrl = WithFreshQuery(AppConst::AssetBundleURI() + AppConst::VerionName);
-    Util::Log("check game version: " + gameUrl);
-    auto gameReq = WebRequest::Get(gameUrl);
-    gameReq->Send();
-    co_await *gameReq;
-    if (gameReq->isError()) {
-      Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameReq->error());
-      UpdateView(LANG[5] + gameReq->error(), 0);
-      gameReq.reset();
-      co_await Seconds(3);
-      continue;
-    }
-    const std::string gameText = gameReq->text();
-    gameReq.reset();
-    DecodeVersionFile(gameText, remote);
+    std::optional<std::string> gameText;
+    co_await FetchManifest(AppConst::AssetBundleURI() + AppConst::VerionName,
+                           "check game version: ", "Failed to load version file: ", LANG[5], gameText);
+    if (!gameText) continue;
+    DecodeVersionFile(*gameText, remote);
     std::vector<std::string> gameFiles, dataFiles;
     CompareVersionFile(local, shipped, remote, gameFiles);
     UpdateView(LANG[6], 1);
 
     if (fs::exists(cache + AppConst::XVersionName, ec)) Decode(cache + AppConst::XVersionName, localData);
-    const std::string dataUrl = WithFreshQuery(AppConst::DataURI() + AppConst::XVersionName);
-    Util::Log("check data version: " + dataUrl);
-    auto dataReq = WebRequest::Get(dataUrl);
-    dataReq->Send();
-    co_await *dataReq;
-    if (dataReq->isError()) {
-      UpdateView(LANG[7] + dataReq->error(), 0);
-      Util::LogError("Failed to load data version file: " + dataUrl + "\n" + dataReq->error());
-      dataReq.reset();
-      co_await Seconds(3);
-      continue;
-    }
-    const std::string dataText = dataReq->text();
-    dataReq.reset();
-    DecodeVersionFile(dataText, remoteData);
+    std::optional<std::string> dataText;
+    co_await FetchManifest(AppConst::DataURI() + AppConst::XVersionName,
+                           "check data version: ", "Failed to load data version file: ", LANG[7], dataText);
+    if (!dataText) continue;
+    DecodeVersionFile(*dataText, remoteData);
     CompareDataVersionFile(localData, remoteData, dataFiles);
 
     if (gameFiles.empty() && dataFiles.empty()) {
@@ -278,10 +272,10 @@ Task GameManager::CheckVersion() {
 
     std::string error;
     co_await DownloadFiles(gameFiles, remote, AppConst::AssetBundleURI(), LANG[8], LANG[9], done, total);
-    if (!files::WriteAtomic(cache + AppConst::VerionName, gameText, &error))
+    if (!files::WriteAtomic(cache + AppConst::VerionName, *gameText, &error))
       Util::LogError("Cannot write the game manifest: " + error);
     co_await DownloadFiles(dataFiles, remoteData, AppConst::DataURI(), LANG[10], LANG[11], done, total);
-    if (!files::WriteAtomic(cache + AppConst::XVersionName, dataText, &error))
+    if (!files::WriteAtomic(cache + AppConst::XVersionName, *dataText, &error))
       Util::LogError("Cannot write the data manifest: " + error);
     UpdateComplete();
     co_return;

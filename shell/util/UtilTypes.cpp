@@ -1,7 +1,11 @@
 #include "shell/util/UtilTypes.h"
 
 #include "shell/util/AnimationSequence.h"
+#include "shell/util/Util.h"
 
 namespace skiff::shell {
-void RegisterUtilTypes() { AnimationSequence::StaticType(); }
+void RegisterUtilTypes() {
+  AnimationSequence::StaticType();
+  Util::StaticType();
+}
 }  // namespace skiff::shell

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
-#include "shell/resources/ShellResources.h"
+#include "shell/app/ShellTypes.h"
 
 namespace skiff::fuzz {
 

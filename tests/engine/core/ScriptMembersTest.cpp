@@ -8,7 +8,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/resources/EngineTypes.h"
 #include "engine/ui/Image.h"
-#include "shell/resources/ShellResources.h"
+#include "shell/app/ShellTypes.h"
 #include "tests/support/EngineFixture.h"
 
 namespace skiff {

@@ -62,5 +62,29 @@ TEST(FacadeTest, CommandsAndMediatorsHearTheirNotifications) {
   EXPECT_TRUE(gLog.empty());
 }
 
+class Removed : public Mediator {
+ public:
+  explicit Removed(std::string name) : Mediator(std::move(name)) {}
+  std::vector<std::string> ListNotificationInterests() const override { return {"A"}; }
+  void HandleNotification(const Notification&) override { gLog.push_back(MediatorName() + ":heard"); }
+  void OnRemove() override { gLog.push_back(MediatorName() + ":removed"); }
+};
+
+TEST(FacadeTest, ResetDropsEveryRegistrationAndInitialisesAgain) {
+  gLog.clear();
+  TestFacade f;
+  f.RegisterCommand<Record>("A");
+  f.RegisterMediator(std::make_unique<Removed>("one"));
+  f.RegisterMediator(std::make_unique<Removed>("two"));
+  f.Reset();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"two:removed", "one:removed"}));
+  EXPECT_EQ(f.order, (std::vector<std::string>{"model", "controller", "view", "model", "controller", "view"}));
+  EXPECT_FALSE(f.HasCommand("A"));
+  EXPECT_FALSE(f.HasMediator("one"));
+  gLog.clear();
+  f.SendNotification("A");
+  EXPECT_TRUE(gLog.empty());
+}
+
 }  // namespace
 }  // namespace skiff::mvc

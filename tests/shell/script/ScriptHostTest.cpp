@@ -10,8 +10,13 @@
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "shell/app/Main.h"
+#include "shell/assets/PoolManager.h"
+#include "shell/audio/AudioManager.h"
 #include "shell/core/AppFacade.h"
-#include "shell/core/Main.h"
+#include "shell/core/LuaConst.h"
+#include "shell/native/NetworkManager.h"
+#include "shell/native/TimerManager.h"
 #include "shell/script/LuaManager.h"
 #include "tests/shell/update/PipelineFixture.h"
 
@@ -142,7 +147,6 @@ TEST_F(ScriptHostTest, PauseAndResumeCallOnlyTheFunctionsThatExist) {
     EXPECT_EQ(Count("paused"), c.pauses);
     EXPECT_EQ(Count("resumed"), c.resumes);
     mEngine.reset();
-    AppFacade::Instance()->RemoveMediator("ProgressRecorder");
   }
 }
 
@@ -214,6 +218,66 @@ TEST_F(ScriptHostTest, RepairGameDownloadsOnlyTheFilesThatNoLongerMatch) {
   EXPECT_EQ(mServer.CountFor("/res/android/broken.ab"), 2u);
   EXPECT_EQ(mServer.CountFor("/res/android/kept.ab"), 1u) << "a cached file that matches is not fetched again";
   EXPECT_TRUE(fs::exists(Cache() / "version.txt")) << "the manifest is written again";
+}
+
+TEST_F(ScriptHostTest, MainRunsAfterLanguageAndAssetsAndBeforeNetworkAndAudio) {
+  Ship({{"main.lua", R"(
+function main()
+  local function up(m) return tostring(m.isInit) end
+  print("at main: lang " .. up(LuaHelper.GetLangManager()) .. " assets " .. up(LuaHelper.GetAssetManager()) ..
+        " network " .. up(LuaHelper.GetNetManager()) .. " audio " .. up(LuaHelper.GetAudioManager()))
+end)"}});
+  Start();
+  ASSERT_TRUE(RunUntilLogPrefix("at main: ")) << mConsole->Dump();
+  EXPECT_TRUE(mConsole->Contains("at main: lang true assets true network false audio false")) << mConsole->Dump();
+  AppFacade* app = AppFacade::Instance();
+  EXPECT_TRUE(app->GetManager<NetworkManager>()->isInit);
+  EXPECT_TRUE(app->GetManager<AudioManager>()->isInit);
+  // Left to the scripts.
+  EXPECT_FALSE(app->GetManager<TimerManager>()->isInit);
+  EXPECT_FALSE(app->GetManager<PoolManager>()->isInit);
+}
+
+TEST_F(ScriptHostTest, LuaConstSwitchesDecideTheSocketLibrariesAndTheDebugger) {
+  Ship({{"main.lua", R"(
+function main()
+  local function has(name) return tostring(package.preload[name] ~= nil) end
+  print("socket " .. has("socket.core") .. " mime " .. has("mime.core") .. " debugger " .. has("mobdebug"))
+  if package.preload["mobdebug"] then
+    local ok, m = pcall(require, "mobdebug")
+    print(ok and ("debugger " .. m.from) or ("no debugger: " .. tostring(m)))
+  end
+end)"}});
+  const fs::path debugger = mPersistent / "Android" / "Lua" / "mobdebug" / "mobdebug.lua";
+  struct Case {
+    bool socket, debugger, debuggerFile;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {true, false, true, {"socket true mime true debugger false"}},  // the values at start
+      {false, false, true, {"socket false mime false debugger false"}},
+      {true, true, true, {"socket true mime true debugger true", "debugger mobdebug"}},
+      {true, true, false, {"socket true mime true debugger true"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front() + (c.debuggerFile ? "" : ", no debugger file"));
+    mConsole->Clear();
+    fs::remove(debugger);
+    if (c.debuggerFile) Write(debugger, "return {from = ...}");
+    // Each engine starts from the values at start; the switches count when the state is built.
+    EXPECT_TRUE(LuaConst::openLuaSocket);
+    EXPECT_FALSE(LuaConst::openLuaDebugger);
+    LuaConst::openLuaSocket = c.socket;
+    LuaConst::openLuaDebugger = c.debugger;
+    Start();
+    ASSERT_TRUE(RunUntilLogPrefix("socket ")) << mConsole->Dump();
+    Settle(2);
+    for (const std::string& line : c.lines) EXPECT_TRUE(mConsole->Contains(line)) << mConsole->Dump();
+    if (c.debugger && !c.debuggerFile) {
+      const std::string missing = "no debugger: the remote debugger's script " + debugger.string() + " cannot be read";
+      EXPECT_NE(mConsole->Dump().find(missing), std::string::npos) << mConsole->Dump();
+    }
+    mEngine.reset();
+  }
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ TEST_F(GameManagerTest, DownloadsShareOneScaleAndAFailedFileCountsOnce) {
     }
   }
   EXPECT_TRUE(sawFailure);
-  EXPECT_NEAR(firstData, 2.0f / 3, 1e-3);  // the data files go on from where the game files ended
+  // The data files go on from where the game files ended (on loopback the
+  // whole data file may already be there at its first report).
+  EXPECT_GE(firstData, 2.0f / 3 - 1e-3);
   EXPECT_NEAR(lastGame, 2.0f / 3, 1e-3);
   EXPECT_FLOAT_EQ(lastData, 1);
   EXPECT_EQ(Read(Cache() / "big.ab"), game);
@@ -256,7 +258,7 @@ TEST_F(GameManagerTest, ShippedFilesBehindAUrlAreFetched) {
   mServer.SetFault("/package/ab.zip", TestHttpServer::Fault::Status(404));
   EngineOptions o = TempOptions();
   o.streamingAssetsPath = mServer.Url("/package");
-  MakeEngine(o);
+  MakePipelineEngine(o);
   ASSERT_TRUE(RunUntilLog("App Startup..."));
   EXPECT_EQ(mServer.CountFor("/package/Setting.xml"), 1u);
   EXPECT_EQ(mServer.CountFor("/package/ab.zip"), 1u);

@@ -37,7 +37,6 @@ class PipelineTest : public ShellTest {
   void SetUp() override {
     mAutoEngine = false;
     ShellTest::SetUp();
-    shell::AppConst::IsShowSplash = false;
     const EngineOptions o = TempOptions();
     mStreaming = o.streamingAssetsPath;
     mPersistent = o.persistentDataPath;
@@ -70,12 +69,17 @@ class PipelineTest : public ShellTest {
   }
   std::filesystem::path Cache() const { return mPersistent / "cache" / "1.0"; }
 
+  // An engine whose start-up skips the splash. Each engine starts from the
+  // values at start: the last one's teardown reset the facade.
+  void MakePipelineEngine(EngineOptions options) {
+    shell::AppConst::IsShowSplash = false;
+    MakeEngine(std::move(options));
+  }
   // Starts the engine (the start-up runs into the pipeline) with the
-  // progress recorder on the facade.
+  // progress recorder on the facade; the recorder goes with the engine.
   void Start() {
-    MakeEngine(TempOptions());
-    auto* app = shell::AppFacade::Instance();
-    if (!app->HasMediator("ProgressRecorder")) app->RegisterMediator(std::make_unique<ProgressRecorder>(&mProgress));
+    MakePipelineEngine(TempOptions());
+    shell::AppFacade::Instance()->RegisterMediator(std::make_unique<ProgressRecorder>(&mProgress));
   }
   bool RunUntilLog(const std::string& line, double realSeconds = 10) {
     return StepUntil([&] { return mConsole->Contains(line); }, realSeconds);

@@ -1,4 +1,4 @@
-#include "shell/core/SplashCommand.h"
+#include "shell/app/SplashCommand.h"
 
 #include "engine/core/Console.h"
 #include "engine/core/Resources.h"

@@ -1,4 +1,4 @@
-#include "shell/script/LuaHelper.h"
+#include "shell/app/LuaHelper.h"
 
 #include "shell/assets/AssetManager.h"
 #include "shell/audio/AudioManager.h"

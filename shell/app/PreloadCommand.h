@@ -3,8 +3,8 @@
 
 namespace skiff::shell {
 
-// Shows the preload view with its mediator and adds the managers in their
-// fixed order; adding the GameManager starts the update pipeline.
+// Shows the preload view with its mediator and adds the managers in the
+// ManagerTable's order; adding the GameManager starts the update pipeline.
 class PreloadCommand : public mvc::SimpleCommand {
  public:
   void Execute(const mvc::Notification& notification) override;

@@ -1,4 +1,4 @@
-#include "shell/core/Main.h"
+#include "shell/app/Main.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"

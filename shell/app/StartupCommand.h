@@ -3,8 +3,8 @@
 
 namespace skiff::shell {
 
-// Initialises the managers (which starts the scripts) and removes the
-// preload view.
+// Initialises the managers in the ManagerTable's order (which starts the
+// scripts) and removes the preload view.
 class StartupCommand : public mvc::SimpleCommand {
  public:
   void Execute(const mvc::Notification& notification) override;

@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff::shell {
+// Registers the asset and pool managers.
+void RegisterAssetTypes();
+}  // namespace skiff::shell

@@ -1,0 +1,13 @@
+#include "shell/native/NativeTypes.h"
+
+#include "shell/native/NetworkManager.h"
+#include "shell/native/SDKAdapter.h"
+#include "shell/native/TimerManager.h"
+
+namespace skiff::shell {
+void RegisterNativeTypes() {
+  TimerManager::StaticType();
+  NetworkManager::StaticType();
+  SDKAdapter::StaticType();
+}
+}  // namespace skiff::shell

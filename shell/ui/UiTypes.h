@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff::shell {
+// Registers the on-screen debug log.
+void RegisterUiTypes();
+}  // namespace skiff::shell
