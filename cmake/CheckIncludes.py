@@ -14,6 +14,8 @@ Dependencies count only directly: a module names every module it includes,
 even one that another of its dependencies brings along, so its DEPS read as
 its real dependencies. Besides, no engine module may depend on a shell
 module, and shell/core, the base of the shell, on no other shell module.
+A backend module (<device>/backends/<name>) may include the interface
+headers of its device module, which links it and so cannot be its dependency.
 """
 import os
 import re
@@ -44,6 +46,11 @@ def owner(path, folders):
             if best is None or len(folder) > len(best):
                 best = folder
     return best
+
+
+def backend_of(folder, device):
+    """True when `folder` is a backend folder of the module in `device`."""
+    return folder.startswith(device + "/backends/")
 
 
 def main():
@@ -83,7 +90,7 @@ def main():
                         target = owner(os.path.dirname(header), folders)
                         if target is None:
                             errors.append(f"{rel}:{number}: {header} belongs to no module")
-                        elif target != folder and modules[target][0] not in deps:
+                        elif target != folder and modules[target][0] not in deps and not backend_of(folder, target):
                             errors.append(
                                 f"{rel}:{number}: {header} is in {modules[target][0]}, "
                                 f"which {name} does not name in its DEPS ({folder}/CMakeLists.txt)")
