@@ -56,18 +56,13 @@ WorkQueue::WorkQueue(Engine& engine) : WorkQueue(UsableCpus()) {
   engine.AddHook(FramePhase::PlatformEvents, [this] { Drain(); });
 }
 
-WorkQueue::WorkQueue(unsigned workers)
-    : mPool(std::make_shared<detail::Pool>(std::make_shared<Mailbox>())), mPrevious(tCurrent) {
-  tCurrent = this;
+WorkQueue::WorkQueue(unsigned workers) : mPool(std::make_shared<detail::Pool>(std::make_shared<Mailbox>())) {
   workers = std::max(workers, 1u);
   mThreads.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) mThreads.emplace_back([this] { WorkerLoop(); });
 }
 
-WorkQueue::~WorkQueue() {
-  Shutdown();
-  if (tCurrent == this) tCurrent = mPrevious;
-}
+WorkQueue::~WorkQueue() { Shutdown(); }
 
 WorkQueue* WorkQueue::Current() { return tCurrent; }
 

@@ -112,8 +112,7 @@ class WorkQueue : public EngineSystem {
   // Main thread; the destructor calls it. See the teardown note above.
   void Shutdown();
 
-  // The queue whose worker runs the caller, or else the queue the calling
-  // thread made last (the engine's on the main thread once it exists).
+  // The queue whose worker runs the caller; null on any other thread.
   static WorkQueue* Current();
 
   template <class R, class D>
@@ -129,7 +128,6 @@ class WorkQueue : public EngineSystem {
 
   std::shared_ptr<detail::Pool> mPool;
   std::vector<std::thread> mThreads;
-  WorkQueue* mPrevious = nullptr;  // Current() of the creating thread before this queue
 };
 
 }  // namespace skiff

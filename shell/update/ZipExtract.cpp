@@ -254,8 +254,8 @@ void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZip
   const Plan plan = MakePlan(z.get(), fs::path(base));
   const unsigned width = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, UsableCpus(), plan.files / 4}));
   if (width >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
-    // The queue of the worker (or main thread) we run on; a program without
-    // an engine gets one for this call.
+    // Inside a job, the pool that runs it; elsewhere (the main thread, tools
+    // without an engine) a queue for this call.
     std::optional<WorkQueue> own;
     WorkQueue* queue = WorkQueue::Current();
     if (!queue) queue = &own.emplace(width - 1);

@@ -298,6 +298,9 @@ TEST_F(WorkQueueTest, ParallelForInAJobOfABusyPoolDoesTheWorkItself) {
     return total.load();
   });
   EXPECT_EQ(sum.Wait().value.value_or(0), 4950u);
+  // Code inside a job finds the pool that runs it; other threads find none.
+  EXPECT_EQ(q.Submit([] { return WorkQueue::Current(); }).Wait().value.value_or(nullptr), &q);
+  EXPECT_EQ(WorkQueue::Current(), nullptr);
 }
 
 }  // namespace

@@ -176,20 +176,25 @@ TEST_F(ThreadManagerTest, JobsRunInQueueOrderAndTheLatestCallbackReceivesTheirRe
 
 TEST_F(ThreadManagerTest, DestroyingTheManagerCancelsItsJobsAndReportsTheirEnd) {
   std::vector<ZipEntrySpec> entries;
-  for (int i = 0; i < 200; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", std::string(4000, 'a' + i % 26)});
+  for (int i = 0; i < 1000; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", std::string(2000, 'a' + i % 26)});
   const std::string bytes = Package(entries);
   Reports r;
   mWorker->AddEvent(Extract(bytes, "inHand"), r.Callback());
   mWorker->AddEvent(Extract(bytes, "queued"), r.Callback());
+  ASSERT_TRUE(Deliver([&] { return !r.lines.empty(); }));  // the first job is under way
   DestroyImmediate(mWorker->gameObject());
   // Every job's end reached the callback while the manager went: the one in
-  // hand cancelled at a progress step (or done, if it was quick), the queued
+  // hand stopped at a progress step (unless it was done already), the queued
   // one before touching the disk.
   ASSERT_EQ(r.Finishes(), 2);
   const std::string seq = r.Sequence();
-  EXPECT_TRUE(seq.ends_with("F:Extraction cancelled ")) << seq;
+  const size_t updates = r.Progress().size();
+  if (updates < entries.size())
+    EXPECT_EQ(seq, std::string(updates, 'U') + "F:Extraction cancelled F:Extraction cancelled ");
+  else
+    EXPECT_EQ(seq, std::string(updates, 'U') + "F F:Extraction cancelled ");
   EXPECT_FALSE(fs::exists(Folder("queued")));
-  EXPECT_GE(mConsole->Count("Extraction cancelled"), 1);
+  EXPECT_EQ(mConsole->Count("Extraction cancelled"), updates < entries.size() ? 2 : 1);
   const size_t seen = r.lines.size();
   mEngine->System<WorkQueue>().Drain();
   EXPECT_EQ(r.lines.size(), seen);  // nothing after the manager went
@@ -198,8 +203,8 @@ TEST_F(ThreadManagerTest, DestroyingTheManagerCancelsItsJobsAndReportsTheirEnd) 
   Reports next;
   SceneObject::Create("Worker2")->AddComponent<ThreadManager>()->AddEvent(Extract(bytes, "again"), next.Callback());
   ASSERT_TRUE(Deliver([&] { return next.Finishes() == 1; }));
-  EXPECT_EQ(next.Progress().size(), entries.size());
-  EXPECT_TRUE(fs::exists(Folder("again") + "/f199.txt"));
+  EXPECT_EQ(next.Sequence(), std::string(entries.size(), 'U') + "F ");
+  EXPECT_TRUE(fs::exists(Folder("again") + "/f999.txt"));
 }
 
 }  // namespace
