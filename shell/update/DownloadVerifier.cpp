@@ -1,39 +1,41 @@
 #include "shell/update/DownloadVerifier.h"
 
 #include <exception>
+#include <utility>
 
+#include "engine/core/Engine.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
 
-DownloadVerifier::DownloadVerifier() : mThread([this] { Run(); }) {}
+DownloadVerifier::DownloadVerifier() : DownloadVerifier(Engine::Instance()->System<WorkQueue>()) {}
+
+DownloadVerifier::DownloadVerifier(WorkQueue& queue) : mLane(queue) {}
 
 DownloadVerifier::~DownloadVerifier() {
-  {
-    std::lock_guard guard(mLock);
-    mStop = true;
-    mQueue.clear();
-  }
-  mWake.notify_all();
-  mThread.join();
+  mLane.Close();
+  mLane.Wait();
 }
 
 void DownloadVerifier::Add(Job job) {
-  {
-    std::lock_guard guard(mLock);
-    mQueue.push_back(std::move(job));
-  }
-  mWake.notify_one();
+  ++mResults->pending;
+  // The job keeps its own copy; the completion names what failed.
+  mLane.SubmitThen(
+      [job](const CancelToken& token) -> std::string {
+        if (token.cancelled()) return {};  // dropped: the verifier is gone
+        return Check(job);
+      },
+      [results = mResults, job](JobResult<std::string> r) mutable {
+        --results->pending;
+        std::string error = r.ok() ? std::move(*r.value) : r.error;
+        if (!error.empty()) results->failures.push_back({std::move(job), std::move(error)});
+      });
 }
 
-bool DownloadVerifier::Idle() {
-  std::lock_guard guard(mLock);
-  return mQueue.empty() && !mBusy && mFailures.empty();
-}
+bool DownloadVerifier::Idle() const { return mResults->pending == 0 && mResults->failures.empty(); }
 
 std::vector<DownloadVerifier::Failure> DownloadVerifier::TakeFailures() {
-  std::lock_guard guard(mLock);
-  return std::exchange(mFailures, {});
+  return std::exchange(mResults->failures, {});
 }
 
 std::string DownloadVerifier::Check(const Job& job) {
@@ -54,22 +56,6 @@ std::string DownloadVerifier::Check(const Job& job) {
     return "cannot replace " + job.target.string() + ": " + ec.message();
   }
   return {};
-}
-
-void DownloadVerifier::Run() {
-  std::unique_lock lock(mLock);
-  for (;;) {
-    mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
-    if (mStop) return;
-    Job job = std::move(mQueue.front());
-    mQueue.pop_front();
-    mBusy = true;
-    lock.unlock();
-    std::string error = Check(job);
-    lock.lock();
-    mBusy = false;
-    if (!error.empty()) mFailures.push_back({std::move(job), std::move(error)});
-  }
 }
 
 }  // namespace skiff::shell

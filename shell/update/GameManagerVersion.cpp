@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <deque>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
 #include "engine/net/WebRequest.h"
+#include "engine/thread/WorkQueue.h"
 #include "shell/assets/AssetManager.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
@@ -37,24 +36,17 @@ struct Digest {
   std::string error;
 };
 
-// MD5 of every path, several files at once; results in input order.
+// MD5 of every path, several files at once on the engine's workers;
+// results in input order.
 std::vector<Digest> HashAll(const std::vector<std::string>& paths) {
   std::vector<Digest> out(paths.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < paths.size();) {
-      try {
-        out[i].value = Util::MD5File(paths[i]);
-      } catch (const std::exception& e) {
-        out[i].error = e.what();
-      }
+  Engine::Instance()->System<WorkQueue>().ParallelFor(paths.size(), UsableCpus(), [&](size_t i, unsigned) {
+    try {
+      out[i].value = Util::MD5File(paths[i]);
+    } catch (const std::exception& e) {
+      out[i].error = e.what();
     }
-  };
-  const size_t threads = std::min<size_t>(paths.size(), UsableCpus());
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
+  });
   return out;
 }
 }  // namespace

@@ -1,16 +1,22 @@
 #pragma once
-#include <any>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace skiff::shell {
 
-// A job for the worker thread: its key and its parameters (plain values
-// only, they cross threads).
+// Bytes handed to a job without a copy; the job only reads them.
+using ThreadBytes = std::shared_ptr<const std::string>;
+// A job parameter: bytes or a text. Plain values only, they cross threads.
+using ThreadParam = std::variant<ThreadBytes, std::string>;
+
+// A job for the worker: its key and its parameters. "ExtractFile" takes
+// [0] the package bytes and [1] the target folder.
 class ThreadEvent {
  public:
   std::string Key;
-  std::vector<std::any> evParams;
+  std::vector<ThreadParam> evParams;
 };
 
 }  // namespace skiff::shell

@@ -1,7 +1,8 @@
 // Unpacking. The stream form plans every entry on the calling thread, then
-// lets a few workers (each with its own archive handle over the same bytes)
-// write the files, while the calling thread reports progress and warnings
-// in archive order, so the outcome matches a one-by-one run.
+// writes the files on a few threads of the work queue (each with its own
+// archive handle over the same bytes) while progress and warnings are
+// reported on the calling thread in archive order, so the outcome matches a
+// one-by-one run.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,20 +10,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "engine/core/Console.h"
 #include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
+#include "engine/thread/WorkQueue.h"
 #include "shell/update/Zip.h"
 
 namespace skiff::shell {
@@ -148,8 +147,6 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const f
   if (::close(fdNum) != 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
 }
 
-// The cores this process may run on (fewer than the machine's when pinned).
-
 enum class Kind { Folder, File, Unsafe };
 
 struct PlannedEntry {
@@ -224,88 +221,26 @@ void RunSerial(zip_t* z, const Plan& plan, const std::function<void(float)>& act
   }
 }
 
-// Workers take file entries in archive order; the caller waits for each in
-// turn. On a failure no new entries are taken; the caller still reports the
-// entries before the first failed one, then throws its error.
-void RunParallel(Archive first, std::string_view bytes, const Plan& plan, const std::function<void(float)>& action,
-                 int buffSize, unsigned workers) {
-  enum State : unsigned char { Pending, Done, Failed };
-  std::vector<size_t> jobs;
-  for (size_t i = 0; i < plan.entries.size(); ++i)
-    if (plan.entries[i].kind == Kind::File) jobs.push_back(i);
-
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<State> state(plan.entries.size(), Pending);
-  std::vector<std::string> errors(plan.entries.size());
-  size_t next = 0;
-  bool abort = false;
-  unsigned running = workers;
-  FolderCache folders;
-
+// Entries are taken in archive order by the calling thread and the queue's
+// workers, each with its own archive handle; the calling thread reports
+// them in archive order. On a failure no new entries are taken; the entries
+// before the first failed one are still reported, then its error is thrown.
+void RunParallel(WorkQueue& queue, Archive first, std::string_view bytes, const Plan& plan,
+                 const std::function<void(float)>& action, int buffSize, unsigned width) {
   // Opened here, one after another: opening reads the clock's time zone,
   // which is best not raced.
   std::vector<Archive> archives;
   archives.push_back(std::move(first));
-  while (archives.size() < workers) archives.push_back(OpenBuffer(bytes));
-
-  auto work = [&](zip_t* z) {
-    Scratch scratch(buffSize);
-    for (;;) {
-      size_t i;
-      {
-        std::lock_guard guard(lock);
-        if (abort || next >= jobs.size()) break;
-        i = jobs[next++];
-      }
-      const PlannedEntry& e = plan.entries[i];
-      std::string error;
-      try {
-        ExtractEntry(z, e.index, e.name, e.target, scratch, folders);
-      } catch (const std::exception& ex) {
-        error = ex.what();
-      }
-      std::lock_guard guard(lock);
-      state[i] = error.empty() ? Done : Failed;
-      if (!error.empty()) {
-        errors[i] = std::move(error);
-        abort = true;
-      }
-      changed.notify_all();
-    }
-    std::lock_guard guard(lock);
-    --running;
-    changed.notify_all();
-  };
-
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  auto joinAll = [&] {
-    {
-      std::lock_guard guard(lock);
-      abort = true;
-    }
-    for (auto& t : threads)
-      if (t.joinable()) t.join();
-  };
-  std::exception_ptr failure;
-  try {
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work, archives[w].get());
-    for (size_t i = 0; i < plan.entries.size(); ++i) {
-      if (plan.entries[i].kind == Kind::File) {
-        std::unique_lock guard(lock);
-        // Every worker gone without reaching this entry: none will.
-        changed.wait(guard, [&] { return state[i] != Pending || running == 0; });
-        if (state[i] == Failed) throw std::runtime_error(errors[i]);
-        if (state[i] == Pending) throw std::runtime_error("Cannot unpack entry " + plan.entries[i].name);
-      }
-      Report(plan, i, action);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  joinAll();
-  if (failure) std::rethrow_exception(failure);
+  while (archives.size() < width) archives.push_back(OpenBuffer(bytes));
+  std::vector<Scratch> scratch(width, Scratch(buffSize));
+  FolderCache folders;
+  queue.ParallelFor(
+      plan.entries.size(), width,
+      [&](size_t i, unsigned slot) {
+        const PlannedEntry& e = plan.entries[i];
+        if (e.kind == Kind::File) ExtractEntry(archives[slot].get(), e.index, e.name, e.target, scratch[slot], folders);
+      },
+      [&](size_t i) { Report(plan, i, action); });
 }
 
 }  // namespace
@@ -317,10 +252,14 @@ void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZip
   std::replace(base.begin(), base.end(), '\\', '/');
   if (base.empty() || base.back() != '/') base += '/';
   const Plan plan = MakePlan(z.get(), fs::path(base));
-  const unsigned hw = UsableCpus();
-  const unsigned workers = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, hw, plan.files / 4}));
-  if (workers >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
-    RunParallel(std::move(z), archiveBytes, plan, action, buffSize, workers);
+  const unsigned width = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, UsableCpus(), plan.files / 4}));
+  if (width >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
+    // Inside a job, the pool that runs it; elsewhere (the main thread, tools
+    // without an engine) a queue for this call.
+    std::optional<WorkQueue> own;
+    WorkQueue* queue = WorkQueue::Current();
+    if (!queue) queue = &own.emplace(width - 1);
+    RunParallel(*queue, std::move(z), archiveBytes, plan, action, buffSize, width);
   } else {
     RunSerial(z.get(), plan, action, buffSize);
   }

@@ -48,6 +48,7 @@ class PipelineTest : public ShellTest {
   }
   void TearDown() override {
     mEngine.reset();
+    shell::AppFacade::Instance()->RemoveMediator("ProgressRecorder");
     ShellTest::TearDown();
   }
 
