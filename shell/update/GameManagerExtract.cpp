@@ -1,6 +1,4 @@
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
@@ -14,12 +12,12 @@
 
 namespace skiff::shell {
 namespace {
-// Shared between the task and the worker's callback: plain values only.
+// Shared between the task and the report callback, which both run on the
+// main thread (the worker's reports arrive through the mailbox).
 struct ExtractState {
-  std::atomic<float> progress{0};
-  std::atomic<bool> isFinish{false};
-  std::mutex lock;
-  std::string error;  // set before isFinish when the package could not be unpacked
+  float progress = 0;
+  bool isFinish = false;
+  std::string error;  // set with isFinish when the package could not be unpacked
 };
 }  // namespace
 
@@ -46,21 +44,14 @@ Task GameManager::ExtractFile() {
         if (data.evName == NotiConst::EXTRACT_UPDATE) {
           if (const float* f = std::any_cast<float>(&data.evParam)) state->progress = *f;
         } else if (data.evName == NotiConst::EXTRACT_FINISH) {
-          if (const auto* e = std::any_cast<std::string>(&data.evParam)) {
-            std::lock_guard guard(state->lock);
-            state->error = *e;
-          }
+          if (const auto* e = std::any_cast<std::string>(&data.evParam)) state->error = *e;
           state->isFinish = true;
         }
       });
       bytes.reset();  // the job holds the bytes now
       for (;;) {
         if (state->isFinish) {
-          std::string error;
-          {
-            std::lock_guard guard(state->lock);
-            error = state->error;
-          }
+          const std::string& error = state->error;
           Prefs::SetString("Version", AppConst::AppVersion);
           if (error.empty()) {
             Util::Log("Extract zip file finish.");
