@@ -179,7 +179,7 @@ void Engine::OrderHooks(int phase) {
 
 void Engine::RunHooks(FramePhase phase) {
   const int index = static_cast<int>(phase);
-  OrderHooks(index);
+  if (mHooks[index].stale) OrderHooks(index);
   mRunningPhase = index;
   PhaseHooks& p = mHooks[index];
   for (size_t i : p.order) GuardHook(nullptr, "system", [&] { p.added[i].hook(); });
@@ -212,11 +212,14 @@ void Engine::DispatchPause(bool paused) {
 template <class Call>
 void Engine::RunBehaviours(int list, const char* hook, Call call) {
   // Behaviours added meanwhile have not started: they wait for their frame.
+  // A behaviour's last reported state (OnEnable without OnDisable since) is
+  // its active-and-enabled state whenever no switch is half done, as here
+  // between hooks; reading it spares a look at its scene object.
   auto& v = mByHook[list];
   const size_t n = v.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = v[i].get();
-    if (!b || !b->mStarted || !b->mEnabled || b->IsDestroyed() || !b->gameObject()->mActiveInHierarchy) continue;
+    if (!b || !b->mStarted || !b->mWasActive || b->IsDestroyed()) continue;
     GuardHook(b, hook, [&] { call(b); });
   }
 }
@@ -322,6 +325,12 @@ void Engine::RegisterBehaviour(Behaviour* b) {
   b->mSequence = mNextSequence++;
   for (int i = 0; i < HOOK_LISTS; ++i)
     if (b->mHooks & LIST_HOOKS[i]) mByHook[i].emplace_back(b);
+}
+
+size_t Engine::HookedBehaviours(uint32_t hook) const {
+  for (int i = 0; i < HOOK_LISTS; ++i)
+    if (LIST_HOOKS[i] == hook) return mByHook[i].size();
+  return 0;
 }
 
 void Engine::CompactBehaviours() {

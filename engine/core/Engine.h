@@ -151,6 +151,9 @@ class Engine {
   const std::vector<std::unique_ptr<SceneObject>>& sceneObjects() const { return mObjects; }
   // Enters a behaviour in the lists of the frame hooks it overrides.
   void RegisterBehaviour(Behaviour* b);
+  // How many behaviours the frame visits for one hook (a Behaviour::HOOK_*
+  // bit): those that override it; removed ones count until the frame ends.
+  size_t HookedBehaviours(uint32_t hook) const;
   void Destroy(Object* obj);
   void DestroyImmediate(Object* obj);
   // Scene loading: takes effect at the end of the current frame (at once
