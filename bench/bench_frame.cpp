@@ -2,8 +2,10 @@
 // objects. 100 top-level objects carry a behaviour with Update; each has 99
 // children with a behaviour that has no frame hook and an image outside any
 // canvas. "Active" steps the scene as it is, "Deactivated" with every object
-// switched off. Since the frame's cost should follow the objects that do
-// work, active / deactivated stays close to 1 (bench/run.sh g, goal <= 1.3).
+// switched off, "Idle" with all objects on but the 100 Update behaviours
+// disabled. Since the frame's cost should follow the objects that do work,
+// active / deactivated stays close to 1 (bench/run.sh g, goal <= 1.3), and
+// idle / deactivated shows what the 9,900 idle objects cost.
 #include <filesystem>
 #include <string>
 
@@ -36,10 +38,13 @@ class Idle : public Behaviour {
   void OnEnable() override { ++enables; }
 };
 
-void BuildScene(bool active) {
+enum class Scene { Active, Idle, Deactivated };
+
+void BuildScene(Scene scene) {
+  const bool active = scene != Scene::Deactivated;
   for (int r = 0; r < ROOTS; ++r) {
     SceneObject* root = SceneObject::Create("root" + std::to_string(r), nullptr, true);
-    root->AddComponent<Ticker>();
+    root->AddComponent<Ticker>()->setEnabled(scene == Scene::Active);
     for (int c = 0; c < CHILDREN; ++c) {
       SceneObject* kid = SceneObject::Create("item", root->transform(), true);
       kid->AddComponent<Idle>();
@@ -50,7 +55,7 @@ void BuildScene(bool active) {
   }
 }
 
-void StepScene(benchmark::State& state, bool active) {
+void StepScene(benchmark::State& state, Scene scene) {
   RegisterEngineTypes();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "skiff-bench-frame";
   std::filesystem::create_directories(dir);
@@ -58,20 +63,22 @@ void StepScene(benchmark::State& state, bool active) {
   options.persistentDataPath = options.streamingAssetsPath = options.dataPath = dir.string();
   Engine engine(options);
   engine.Start();
-  BuildScene(active);
+  BuildScene(scene);
   // Past the start phase: every behaviour that will start has started.
   for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60);
   gTicks = 0;
   for (auto _ : state) engine.Step(1.0f / 60);
-  if (active && gTicks != ROOTS * static_cast<int>(state.iterations())) state.SkipWithError("Update did not run");
-  if (!active && gTicks != 0) state.SkipWithError("a deactivated behaviour ran");
+  const int expected = scene == Scene::Active ? ROOTS * static_cast<int>(state.iterations()) : 0;
+  if (gTicks != expected) state.SkipWithError("Update ran for the wrong behaviours");
   state.counters["objects"] = static_cast<double>(engine.sceneObjects().size());
 }
 
-void Active(benchmark::State& state) { StepScene(state, true); }
-void Deactivated(benchmark::State& state) { StepScene(state, false); }
+void Active(benchmark::State& state) { StepScene(state, Scene::Active); }
+void Idle(benchmark::State& state) { StepScene(state, Scene::Idle); }
+void Deactivated(benchmark::State& state) { StepScene(state, Scene::Deactivated); }
 
 BENCHMARK(Active)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Idle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Deactivated)->Unit(benchmark::kMicrosecond);
 }  // namespace
 

@@ -272,6 +272,31 @@ TEST_F(FrameTest, HookPlacesThatCannotHoldAreReported) {
   EXPECT_EQ(ran, (std::vector<std::string>{"W", "X2", "X", "Y", "Flush"}));
 }
 
+class Thrower : public Behaviour {
+ public:
+  int updates = 0;
+  void OnCreate() override { throw 42; }  // not a std::exception
+  void Update() override {
+    ++updates;
+    throw std::runtime_error("boom");
+  }
+};
+
+TEST_F(FrameTest, FailuresInHooksAreLoggedAndTheFrameGoesOn) {
+  SceneObject* o = SceneObject::Create("o");
+  auto* thrower = o->AddComponent<Thrower>();
+  auto* after = o->AddComponent<Recorder>();
+  Engine::Instance()->AddHook(FramePhase::Gui, [] { throw std::runtime_error("bad"); });
+  Step(2);
+  EXPECT_EQ(thrower->updates, 2);
+  EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "r:Update"), 2);
+  EXPECT_TRUE(thrower->isActiveAndEnabled());
+  EXPECT_TRUE(after->started());
+  EXPECT_EQ(mConsole->Count("Unknown exception in hook OnCreate"), 1) << mConsole->Dump();
+  EXPECT_EQ(mConsole->Count("Exception in Behaviour.Update: boom"), 2) << mConsole->Dump();
+  EXPECT_EQ(mConsole->Count("Exception in hook.system: bad"), 2) << mConsole->Dump();
+}
+
 TEST_F(FrameTest, PauseReachesBehavioursAtTheNextFrame) {
   SceneObject::Create("o")->AddComponent<Recorder>();
   Step();
