@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <exception>
 #include <unordered_set>
 #include <utility>
 
@@ -137,7 +136,7 @@ void Engine::OrderHooks(int phase) {
       const size_t j = find(a);
       if (j < n && j != i)
         before[j][i] = true;
-      else if (j == n || j == i)
+      else
         check(hooks[i], a);
     }
     for (const std::string& b : hooks[i].place.before) {

@@ -200,7 +200,7 @@ void SceneObject::ActivateComponent(Component* c) {
 
 void SceneObject::RunDestroyHooks(Component* c) {
   if (!c->mHooksLive) return;
-  if (dynamic_cast<Behaviour*>(c)) Engine::Instance()->NoteBehaviourGone();
+  if (Engine* e = Engine::Instance(); e && dynamic_cast<Behaviour*>(c)) e->NoteBehaviourGone();
   if (auto* b = dynamic_cast<Behaviour*>(c); b && b->mWasActive) {
     b->mWasActive = false;
     GuardHook(c, "OnDisable", [&] { b->OnDisable(); });
