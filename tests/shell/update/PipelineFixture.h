@@ -49,6 +49,8 @@ class PipelineTest : public ShellTest {
   }
   void TearDown() override {
     mEngine.reset();
+    // The facade outlives the test; its recorder writes into this one.
+    shell::AppFacade::Instance()->RemoveMediator("ProgressRecorder");
     ShellTest::TearDown();
   }
 
@@ -75,7 +77,8 @@ class PipelineTest : public ShellTest {
   void Start() {
     MakeEngine(TempOptions());
     auto* app = shell::AppFacade::Instance();
-    if (!app->HasMediator("ProgressRecorder")) app->RegisterMediator(std::make_unique<ProgressRecorder>(&mProgress));
+    app->RemoveMediator("ProgressRecorder");
+    app->RegisterMediator(std::make_unique<ProgressRecorder>(&mProgress));
   }
   bool RunUntilLog(const std::string& line, double realSeconds = 10) {
     return StepUntil([&] { return mConsole->Contains(line); }, realSeconds);
