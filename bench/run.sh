@@ -7,6 +7,9 @@
 #      running bench/pb/decode.lua vs Debian's python3-protobuf)
 #   f  the script binding against the raw LuaJIT C API (bench_lua prints
 #      its own ratios and goals)
+#   g  the engine's own cost of one frame over 10,000 scene objects, 100 of
+#      them with an Update hook, against the same with every object switched
+#      off (bench_frame; prints active / deactivated, goal <= 1.3)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -31,12 +34,15 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|all]" >&2
   exit 2
   ;;
 esac
-for tool in hyperfine python3 md5sum bsdtar curl taskset; do
+# f and g time themselves; the others compare whole processes.
+TOOLS="python3 taskset"
+case "$WHICH" in f | g) ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
 
@@ -44,7 +50,11 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake --preset bench
   BUILD="$ROOT/build/bench"
 fi
-cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+if [ "$WHICH" = g ]; then
+  cmake --build "$BUILD" --target bench_frame >/dev/null
+else
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
 BIN_SKIFF="$BUILD/apps/skiff/skiff"
@@ -246,6 +256,29 @@ bench_f() {
   ${PINNED}"$BUILD/bench/bench_lua" | sed 's/^/f /'
 }
 
+# Both scenes in one process, their repetitions interleaved so that a
+# change in the machine's load shows in both; medians of RUNS x 2.
+bench_g() {
+  local dir="$WORK/g"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_frame" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["real_time"], b["time_unit"]
+    sys.exit(f"run.sh: no median for {name}")
+(active, unit), (idle, _), (off, _) = median("Active"), median("Idle"), median("Deactivated")
+ratio = active / off
+print(f"g one frame over 10,000 objects{sys.argv[2]}: active {active:.3f} {unit}, idle {idle:.3f} {unit}, "
+      f"deactivated {off:.3f} {unit} (medians); idle/deactivated = {idle / off:.2f}; "
+      f"active/deactivated = {ratio:.2f} (goal <= 1.3: {'met' if ratio <= 1.3 else 'MISSED'})")
+EOF
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -253,5 +286,6 @@ case "$WHICH" in
   d) bench_d ;;
   e) bench_e ;;
   f) bench_f ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f ;;
+  g) bench_g ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g ;;
 esac

@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(Component, Object::StaticType()) {
@@ -63,10 +66,13 @@ void Behaviour::RefreshActive() {
   const bool now = hooksLive() && isActiveAndEnabled();
   if (now == mWasActive) return;
   mWasActive = now;
-  if (now)
+  if (now) {
+    if (!mStarted)
+      if (Engine* e = Engine::Instance()) e->QueueStart(this);
     OnEnable();
-  else
+  } else {
     OnDisable();
+  }
 }
 
 }  // namespace skiff

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <exception>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -18,20 +18,35 @@ namespace skiff {
 namespace {
 Engine* gCurrent = nullptr;
 
-// Exceptions never escape a hook: the failing hook is logged and the frame
-// goes on.
-template <class F>
-void Guard(const Object* who, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    const TypeInfo* t = who ? who->GetTypeInfo() : nullptr;
-    Console::Error(std::string("Exception in ") + (t ? t->name : "hook") + "." + hook + ": " + e.what());
-  } catch (...) {
-    Console::Error(std::string("Unknown exception in hook ") + hook);
-  }
-}
+// The behaviour lists of Engine::mByHook, by hook bit.
+constexpr uint32_t LIST_HOOKS[] = {Behaviour::HOOK_FIXED_UPDATE, Behaviour::HOOK_UPDATE, Behaviour::HOOK_LATE_UPDATE,
+                                   Behaviour::HOOK_GUI, Behaviour::HOOK_PAUSE};
+enum HookList { FIXED_UPDATE, UPDATE, LATE_UPDATE, GUI, PAUSE };
 }  // namespace
+
+const char* FramePhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::PlatformEvents:
+      return "PlatformEvents";
+    case FramePhase::FixedStep:
+      return "FixedStep";
+    case FramePhase::Input:
+      return "Input";
+    case FramePhase::AfterUpdate:
+      return "AfterUpdate";
+    case FramePhase::AfterLateUpdate:
+      return "AfterLateUpdate";
+    case FramePhase::Render:
+      return "Render";
+    case FramePhase::Gui:
+      return "Gui";
+    case FramePhase::EndOfFrame:
+      return "EndOfFrame";
+    case FramePhase::Count:
+      break;
+  }
+  return "?";
+}
 
 Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
   assert(!gCurrent && "one engine at a time");
@@ -71,27 +86,119 @@ Engine* Engine::Instance() { return gCurrent; }
 
 PrefsStore& Engine::prefs() { return *mPrefs; }
 
-void Engine::AddHook(FramePhase phase, Hook hook, int order) {
+void Engine::AddHook(FramePhase phase, std::string name, Hook hook, HookPlace place) {
   const int index = static_cast<int>(phase);
-  if (index == mRunningPhase)
-    mAddedWhileRunning.push_back({order, std::move(hook)});
-  else
-    InsertHook(index, {order, std::move(hook)});
+  if (!name.empty()) {
+    auto same = [&](const PhaseHook& h) { return h.name == name; };
+    const auto& added = mHooks[index].added;
+    if (std::any_of(added.begin(), added.end(), same) ||
+        (index == mRunningPhase && std::any_of(mAddedWhileRunning.begin(), mAddedWhileRunning.end(), same)))
+      Console::Error("AddHook: " + std::string(FramePhaseName(phase)) + " already has a hook named " + name);
+  }
+  PhaseHook h{std::move(name), std::move(place), std::move(hook)};
+  if (index == mRunningPhase) {
+    mAddedWhileRunning.push_back(std::move(h));
+  } else {
+    mHooks[index].added.push_back(std::move(h));
+    mHooks[index].stale = true;
+  }
 }
 
-void Engine::InsertHook(int phase, OrderedHook h) {
-  auto& list = mHooks[phase];
-  auto at =
-      std::upper_bound(list.begin(), list.end(), h.order, [](int o, const OrderedHook& x) { return o < x.order; });
-  list.insert(at, std::move(h));
+std::vector<std::string> Engine::HookNames(FramePhase phase) {
+  const int index = static_cast<int>(phase);
+  OrderHooks(index);
+  std::vector<std::string> names;
+  for (size_t i : mHooks[index].order) names.push_back(mHooks[index].added[i].name);
+  return names;
+}
+
+void Engine::OrderHooks(int phase) {
+  PhaseHooks& p = mHooks[phase];
+  if (!p.stale) return;
+  p.stale = false;
+  const auto& hooks = p.added;
+  const size_t n = hooks.size();
+  const char* phaseName = FramePhaseName(static_cast<FramePhase>(phase));
+  auto find = [&](const std::string& name) -> size_t {
+    for (size_t i = 0; i < n; ++i)
+      if (hooks[i].name == name) return i;
+    return n;
+  };
+  // A name some other phase has but this one lacks can never take effect.
+  auto check = [&](const PhaseHook& h, const std::string& other) {
+    if (other == h.name) {
+      Console::Error("Hook " + h.name + " in " + phaseName + " names itself as a neighbour");
+      return;
+    }
+    for (int q = 0; q < static_cast<int>(FramePhase::Count); ++q) {
+      if (q == phase) continue;
+      for (const PhaseHook& x : mHooks[q].added)
+        if (x.name == other) {
+          Console::Error("Hook " + (h.name.empty() ? std::string("(unnamed)") : h.name) + " in " + phaseName +
+                         " names " + other + ", a hook of " + FramePhaseName(static_cast<FramePhase>(q)) +
+                         ", not of this phase");
+          return;
+        }
+    }
+  };
+  // before[i][j]: hook i must run before hook j.
+  std::vector<std::vector<bool>> before(n, std::vector<bool>(n, false));
+  for (size_t i = 0; i < n; ++i) {
+    for (const std::string& a : hooks[i].place.after) {
+      const size_t j = find(a);
+      if (j < n && j != i)
+        before[j][i] = true;
+      else
+        check(hooks[i], a);
+    }
+    for (const std::string& b : hooks[i].place.before) {
+      const size_t j = find(b);
+      if (j < n && j != i)
+        before[i][j] = true;
+      else
+        check(hooks[i], b);
+    }
+  }
+  // Repeatedly the first free hook by (priority, order added).
+  std::vector<bool> placed(n, false);
+  p.order.clear();
+  while (p.order.size() < n) {
+    size_t pick = n;
+    for (size_t j = 0; j < n; ++j) {
+      if (placed[j]) continue;
+      bool free = true;
+      for (size_t i = 0; i < n && free; ++i) free = placed[i] || !before[i][j];
+      if (free && (pick == n || hooks[j].place.priority < hooks[pick].place.priority)) pick = j;
+    }
+    if (pick == n) {
+      std::string stuck;
+      for (size_t j = 0; j < n; ++j)
+        if (!placed[j]) stuck += (stuck.empty() ? "" : ", ") + (hooks[j].name.empty() ? "(unnamed)" : hooks[j].name);
+      Console::Error(std::string("Hooks of ") + phaseName + " wait for each other: " + stuck +
+                     "; they run in the order added");
+      for (size_t j = 0; j < n; ++j)
+        if (!placed[j]) {
+          placed[j] = true;
+          p.order.push_back(j);
+        }
+      break;
+    }
+    placed[pick] = true;
+    p.order.push_back(pick);
+  }
 }
 
 void Engine::RunHooks(FramePhase phase) {
   const int index = static_cast<int>(phase);
+  if (mHooks[index].stale) OrderHooks(index);
   mRunningPhase = index;
-  for (auto& h : mHooks[index]) Guard(nullptr, "system", [&] { h.hook(); });
+  PhaseHooks& p = mHooks[index];
+  for (size_t i : p.order) GuardHook(nullptr, "system", [&] { p.added[i].hook(); });
   mRunningPhase = -1;
-  for (auto& h : std::exchange(mAddedWhileRunning, {})) InsertHook(index, std::move(h));
+  if (!mAddedWhileRunning.empty()) {
+    for (auto& h : std::exchange(mAddedWhileRunning, {})) p.added.push_back(std::move(h));
+    p.stale = true;
+  }
 }
 
 void Engine::Start() {
@@ -119,9 +226,61 @@ void Engine::DeliverPlatformEvents() {
 }
 
 void Engine::DispatchPause(bool paused) {
-  for (size_t i = 0; i < mBehaviours.size(); ++i) {
-    Behaviour* b = mBehaviours[i].get();
-    if (b && !b->IsDestroyed() && b->isActiveAndEnabled()) Guard(b, "OnPause", [&] { b->OnPause(paused); });
+  // Behaviours a pause hook adds get this pause too.
+  auto& list = mByHook[PAUSE];
+  for (size_t i = 0; i < list.size(); ++i) {
+    Behaviour* b = list[i].get();
+    if (b && b->isActiveAndEnabled()) GuardHook(b, "OnPause", [&] { b->OnPause(paused); });
+  }
+}
+
+template <class Call>
+void Engine::RunBehaviours(int list, const char* hook, Call call) {
+  // Behaviours added meanwhile have not started: they wait for their frame.
+  // A behaviour's last reported state (OnEnable without OnDisable since) is
+  // its active-and-enabled state whenever no switch is half done, as here
+  // between hooks; reading it spares a look at its scene object.
+  auto& v = mByHook[list];
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = v[i].get();
+    if (!b || !b->mStarted || !b->mWasActive || b->IsDestroyed()) continue;
+    GuardHook(b, hook, [&] { call(b); });
+  }
+}
+
+void Engine::QueueStart(Behaviour* b) {
+  if (b->mStarted || b->mStartQueued) return;
+  b->mStartQueued = true;
+  mStartQueue.push_back({b->mSequence, b});
+  std::push_heap(mStartQueue.begin(), mStartQueue.end(), std::greater<>());
+}
+
+void Engine::RunStartHooks() {
+  // In registration order, as one pass over every behaviour would: one
+  // queued during this pass behind the pass's position waits for the next.
+  uint64_t position = 0;
+  std::vector<QueuedStart> later;
+  while (!mStartQueue.empty()) {
+    std::pop_heap(mStartQueue.begin(), mStartQueue.end(), std::greater<>());
+    QueuedStart q = std::move(mStartQueue.back());
+    mStartQueue.pop_back();
+    Behaviour* b = q.behaviour.get();
+    if (!b) continue;
+    if (q.sequence < position) {
+      later.push_back(std::move(q));
+      continue;
+    }
+    position = q.sequence;
+    b->mStartQueued = false;
+    // One that is off now is queued again when it comes on.
+    if (b->mStarted || !b->isActiveAndEnabled()) continue;
+    b->mStarted = true;
+    GuardHook(b, "OnStart", [&] { b->OnStart(); });
+  }
+  for (auto& q : later) {
+    mStartQueue.push_back(std::move(q));
+    std::push_heap(mStartQueue.begin(), mStartQueue.end(), std::greater<>());
   }
 }
 
@@ -135,15 +294,6 @@ void Engine::Step(float dt) {
   t.time += t.deltaTime;
   ++t.frameCount;
 
-  auto each = [this](const char* name, auto&& call, bool needStarted = true) {
-    const size_t n = mBehaviours.size();
-    for (size_t i = 0; i < n; ++i) {
-      Behaviour* b = mBehaviours[i].get();
-      if (!b || b->IsDestroyed() || (needStarted && !b->mStarted) || !b->isActiveAndEnabled()) continue;
-      Guard(b, name, [&] { call(b); });
-    }
-  };
-
   // 1. Platform events.
   DeliverPlatformEvents();
   RunHooks(FramePhase::PlatformEvents);
@@ -154,31 +304,26 @@ void Engine::Step(float dt) {
     t.fixedAccumulator -= t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;
-    each("FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+    RunBehaviours(FIXED_UPDATE, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
     RunHooks(FramePhase::FixedStep);
     t.inFixedStep = false;
   }
 
   // 3. Start hooks, including those of behaviours added by a start hook.
-  for (size_t i = 0; i < mBehaviours.size(); ++i) {
-    Behaviour* b = mBehaviours[i].get();
-    if (!b || b->IsDestroyed() || b->mStarted || !b->isActiveAndEnabled()) continue;
-    b->mStarted = true;
-    Guard(b, "OnStart", [&] { b->OnStart(); });
-  }
+  RunStartHooks();
 
   // 4. Input through the UI event system.
   RunHooks(FramePhase::Input);
   // 5. Update, then tweens, web requests, tasks and repeating invocations.
-  each("Update", [](Behaviour* b) { b->Update(); });
+  RunBehaviours(UPDATE, "Update", [](Behaviour* b) { b->Update(); });
   RunHooks(FramePhase::AfterUpdate);
   // 6. LateUpdate.
-  each("LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+  RunBehaviours(LATE_UPDATE, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
   RunHooks(FramePhase::AfterLateUpdate);
   // 7. UI rebuild and rendering.
   RunHooks(FramePhase::Render);
   // 8. GUI pass.
-  each("OnGui", [](Behaviour* b) { b->OnGui(); });
+  RunBehaviours(GUI, "OnGui", [](Behaviour* b) { b->OnGui(); });
   RunHooks(FramePhase::Gui);
   // 9. End-of-frame waits, then removal of destroyed objects.
   RunHooks(FramePhase::EndOfFrame);
@@ -190,7 +335,7 @@ void Engine::Step(float dt) {
   }
   CompactBehaviours();
   mPrefs->SaveIfDirty();
-  for (size_t i = 0; i < mPostFrame.size(); ++i) Guard(nullptr, "post-frame", [&] { mPostFrame[i](); });
+  for (size_t i = 0; i < mPostFrame.size(); ++i) GuardHook(nullptr, "post-frame", [&] { mPostFrame[i](); });
   mInFrame = false;
 }
 
@@ -199,10 +344,22 @@ SceneObject* Engine::AdoptSceneObject(std::unique_ptr<SceneObject> obj) {
   return mObjects.back().get();
 }
 
-void Engine::RegisterBehaviour(Behaviour* b) { mBehaviours.emplace_back(b); }
+void Engine::RegisterBehaviour(Behaviour* b) {
+  b->mSequence = mNextSequence++;
+  for (int i = 0; i < HOOK_LISTS; ++i)
+    if (b->mHooks & LIST_HOOKS[i]) mByHook[i].emplace_back(b);
+}
+
+size_t Engine::HookedBehaviours(uint32_t hook) const {
+  for (int i = 0; i < HOOK_LISTS; ++i)
+    if (LIST_HOOKS[i] == hook) return mByHook[i].size();
+  return 0;
+}
 
 void Engine::CompactBehaviours() {
-  std::erase_if(mBehaviours, [](const ObjectRef<Behaviour>& r) { return !r.get(); });
+  // Only after a behaviour went: the lists stay short between removals.
+  if (!std::exchange(mBehaviourGone, false)) return;
+  for (auto& list : mByHook) std::erase_if(list, [](const ObjectRef<Behaviour>& r) { return !r.get(); });
 }
 
 void Engine::Destroy(Object* obj) {

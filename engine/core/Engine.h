@@ -7,6 +7,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -32,14 +33,49 @@ enum class FramePhase {
   Count
 };
 
-// The order of the systems that share the AfterUpdate phase: tweens, then
-// web requests are polled, then tasks resume, then repeating invocations.
-namespace HookOrder {
-constexpr int Tweens = -20;
-constexpr int WebRequests = -10;
-constexpr int Tasks = 0;
-constexpr int Invocations = 10;
-}  // namespace HookOrder
+// Names a phase in messages ("AfterUpdate").
+const char* FramePhaseName(FramePhase phase);
+
+// Where a named hook runs within its phase: after and before other hooks of
+// the same phase, named, and by `priority` (lower first) among the orders
+// the names leave open; ties keep the order hooks were added in. A name no
+// hook of the phase has yet (its system was not created) orders nothing
+// until a hook of that name is added. Build one with After(...),
+// Before(...) or Priority(n), chained: After("Tweens").Before("Tasks").
+struct HookPlace {
+  std::vector<std::string> after;
+  std::vector<std::string> before;
+  int priority = 0;
+
+  template <class... Names>
+  HookPlace& After(Names&&... names) {
+    (after.emplace_back(std::forward<Names>(names)), ...);
+    return *this;
+  }
+  template <class... Names>
+  HookPlace& Before(Names&&... names) {
+    (before.emplace_back(std::forward<Names>(names)), ...);
+    return *this;
+  }
+  HookPlace& Priority(int p) {
+    priority = p;
+    return *this;
+  }
+};
+
+template <class... Names>
+HookPlace After(Names&&... names) {
+  HookPlace p;
+  p.After(std::forward<Names>(names)...);
+  return p;
+}
+template <class... Names>
+HookPlace Before(Names&&... names) {
+  HookPlace p;
+  p.Before(std::forward<Names>(names)...);
+  return p;
+}
+inline HookPlace Priority(int p) { return HookPlace{}.Priority(p); }
 
 struct EngineOptions {
   std::string persistentDataPath = ".";
@@ -96,9 +132,14 @@ class Engine {
   PrefsStore& prefs();
 
   using Hook = std::function<void()>;
-  // Within a phase, hooks run by `order` (see HookOrder), then as added. A
-  // hook added while its phase runs first runs the next time.
-  void AddHook(FramePhase phase, Hook hook, int order = 0);
+  // A system's hook: `name` (unique within the phase) lets other hooks name
+  // their place relative to it; `place` names this one's (see HookPlace).
+  // A hook added while its phase runs first runs the next time.
+  void AddHook(FramePhase phase, std::string name, Hook hook, HookPlace place = {});
+  // An unnamed hook: priority 0, after the hooks added before it.
+  void AddHook(FramePhase phase, Hook hook) { AddHook(phase, std::string(), std::move(hook)); }
+  // The names of the phase's hooks in the order they run ("" for unnamed).
+  std::vector<std::string> HookNames(FramePhase phase);
   // Runs after every destroyed object was removed at the frame's end.
   void AddPostFrameHook(Hook hook) { mPostFrame.push_back(std::move(hook)); }
 
@@ -115,7 +156,11 @@ class Engine {
   // Object store.
   SceneObject* AdoptSceneObject(std::unique_ptr<SceneObject> obj);
   const std::vector<std::unique_ptr<SceneObject>>& sceneObjects() const { return mObjects; }
+  // Enters a behaviour in the lists of the frame hooks it overrides.
   void RegisterBehaviour(Behaviour* b);
+  // How many behaviours the frame visits for one hook (a Behaviour::HOOK_*
+  // bit): those that override it; removed ones count until the frame ends.
+  size_t HookedBehaviours(uint32_t hook) const;
   void Destroy(Object* obj);
   void DestroyImmediate(Object* obj);
   // Scene loading: takes effect at the end of the current frame (at once
@@ -125,9 +170,18 @@ class Engine {
   bool inFrame() const { return mInFrame; }
 
  private:
+  friend class SceneObject;
+  friend class Behaviour;
   void RunHooks(FramePhase phase);
+  void OrderHooks(int phase);
   void DispatchPause(bool paused);
   void DeliverPlatformEvents();
+  template <class Call>
+  void RunBehaviours(int list, const char* hook, Call call);
+  void RunStartHooks();
+  // A behaviour became active and enabled before it started.
+  void QueueStart(Behaviour* b);
+  void NoteBehaviourGone() { mBehaviourGone = true; }
   void ProcessDestroyed();
   void RemoveSceneObjectTree(SceneObject* root);
   void LoadSceneNow(int index);
@@ -139,21 +193,39 @@ class Engine {
   std::vector<PlatformEvent> mPlatformEvents;
   TimeState mTime;
   std::unique_ptr<PrefsStore> mPrefs;
-  struct OrderedHook {
-    int order;
+  struct PhaseHook {
+    std::string name;
+    HookPlace place;
     Hook hook;
   };
-  void InsertHook(int phase, OrderedHook h);
-  std::vector<OrderedHook> mHooks[static_cast<int>(FramePhase::Count)];
+  struct PhaseHooks {
+    std::vector<PhaseHook> added;  // in the order added
+    std::vector<size_t> order;     // indices into `added`, in run order
+    bool stale = false;            // `order` must be worked out again
+  };
+  PhaseHooks mHooks[static_cast<int>(FramePhase::Count)];
   // Hooks added to the phase that is running wait here until it ends.
   int mRunningPhase = -1;
-  std::vector<OrderedHook> mAddedWhileRunning;
+  std::vector<PhaseHook> mAddedWhileRunning;
   // A deque: a running post-frame hook may add hooks without moving itself.
   std::deque<Hook> mPostFrame;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;
   std::vector<std::type_index> mSystemOrder;
   std::vector<std::unique_ptr<SceneObject>> mObjects;
-  std::vector<ObjectRef<Behaviour>> mBehaviours;
+  // Per frame hook (FixedUpdate, Update, LateUpdate, OnGui, OnPause): the
+  // behaviours that override it, in registration order.
+  static constexpr int HOOK_LISTS = 5;
+  std::vector<ObjectRef<Behaviour>> mByHook[HOOK_LISTS];
+  // Behaviours active and enabled but not started: a heap by registration
+  // order, so start hooks run in the order the behaviours were added.
+  struct QueuedStart {
+    uint64_t sequence;
+    ObjectRef<Behaviour> behaviour;
+    bool operator>(const QueuedStart& o) const { return sequence > o.sequence; }
+  };
+  std::vector<QueuedStart> mStartQueue;
+  uint64_t mNextSequence = 1;
+  bool mBehaviourGone = false;  // the lists hold refs of removed behaviours
   std::vector<ObjectRef<Object>> mDestroyQueue;
   int mActiveScene = -1;
   int mPendingScene = -1;

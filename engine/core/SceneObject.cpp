@@ -1,24 +1,14 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
-#include <exception>
+#include <typeinfo>
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/RectTransform.h"
 
 namespace skiff {
-namespace {
-template <class F>
-void GuardHook(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    const TypeInfo* t = c->GetTypeInfo();
-    Console::Error(std::string("Exception in ") + (t ? t->name : "component") + "." + hook + ": " + e.what());
-  }
-}
-}  // namespace
 
 SKIFF_DEFINE_TYPE(SceneObject, Object::StaticType()) {
   t.describe("An object of the scene: a transform and the components attached to it.");
@@ -102,19 +92,27 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, bool rect)
 
 RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTransform*>(mTransform); }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const Transform* t = mTransform; t; t = t->parent())
-    if (!t->gameObject()->mActiveSelf) return false;
-  return true;
-}
-
 void SceneObject::SetActive(bool active) {
   if (mActiveSelf == active) return;
   mActiveSelf = active;
   RefreshActiveTree();
 }
 
+void SceneObject::UpdateActiveCache() {
+  // Parents before children, so each reads its parent's new state.
+  std::vector<SceneObject*> stack{this};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    const Transform* p = o->mTransform->parent();
+    o->mActiveInHierarchy = o->mActiveSelf && (!p || p->gameObject()->mActiveInHierarchy);
+    for (Transform* k : o->mTransform->children()) stack.push_back(k->gameObject());
+  }
+}
+
 void SceneObject::RefreshActiveTree() {
+  // The whole subtree's state is right before the first hook runs.
+  UpdateActiveCache();
   std::vector<SceneObject*> stack{this};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
@@ -151,7 +149,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   return Attach(std::move(c), mSpace != ObjectSpace::Template);
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> c, bool runHooks) {
+Component* SceneObject::Attach(std::unique_ptr<Component> c, bool runHooks, uint32_t hooks) {
   if (!c) return nullptr;
   if (auto* t = dynamic_cast<Transform*>(c.get())) {
     // One transform per object; a rect transform may replace a plain one.
@@ -163,6 +161,14 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c, bool runHooks) {
     return mTransform;
   }
   c->mGameObject = this;
+  if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (hooks == HOOKS_FROM_TYPE) {
+      // The registered mask holds for exactly the registered type only.
+      const TypeInfo* t = b->GetTypeInfo();
+      hooks = t && t->type == typeid(*b) ? t->hookMask : Behaviour::ALL_HOOKS;
+    }
+    b->mHooks = hooks;
+  }
   Component* raw = c.get();
   mComponents.push_back(std::move(c));
   if (runHooks) ActivateComponent(raw);
@@ -194,6 +200,7 @@ void SceneObject::ActivateComponent(Component* c) {
 
 void SceneObject::RunDestroyHooks(Component* c) {
   if (!c->mHooksLive) return;
+  if (Engine* e = Engine::Instance(); e && dynamic_cast<Behaviour*>(c)) e->NoteBehaviourGone();
   if (auto* b = dynamic_cast<Behaviour*>(c); b && b->mWasActive) {
     b->mWasActive = false;
     GuardHook(c, "OnDisable", [&] { b->OnDisable(); });

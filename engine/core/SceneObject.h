@@ -32,7 +32,9 @@ class SceneObject final : public Object {
   void setLayer(int l) { mLayer = l; }
 
   bool activeSelf() const { return mActiveSelf; }
-  bool activeInHierarchy() const;
+  // Active, and every parent active too; kept up to date whenever an object
+  // is switched or moved, so reading it walks nothing.
+  bool activeInHierarchy() const { return mActiveInHierarchy; }
   void SetActive(bool active);
 
   ObjectSpace space() const { return mSpace; }
@@ -40,11 +42,14 @@ class SceneObject final : public Object {
 
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T())));
+    return static_cast<T*>(
+        Attach(std::unique_ptr<Component>(new T()), mSpace != ObjectSpace::Template, BehaviourHookMask<T>()));
   }
   // Adds a component made by the type registry; null for a type that cannot
   // be created.
   Component* AddComponent(const TypeInfo* type);
+  // A component of any type; the frame hooks it overrides are taken from
+  // the registry when its type is registered, else all are assumed.
   Component* AddComponent(std::unique_ptr<Component> c);
 
   template <class T>
@@ -87,9 +92,14 @@ class SceneObject final : public Object {
   friend class TemplateBuilder;
   SceneObject(std::string name, bool rect);
   static SceneObject* CreateIn(std::string name, bool rect, ObjectSpace space, int sceneIndex);
+  // Updates the subtree's cached active state, then runs the OnEnable and
+  // OnDisable hooks that change brings.
   void RefreshActiveTree();
+  // Recomputes the cached active state of this subtree from its parent's.
+  void UpdateActiveCache();
   void SetSpaceTree(ObjectSpace s, int sceneIndex);
-  Component* Attach(std::unique_ptr<Component> c, bool runHooks);
+  static constexpr uint32_t HOOKS_FROM_TYPE = ~0u;
+  Component* Attach(std::unique_ptr<Component> c, bool runHooks, uint32_t hooks = HOOKS_FROM_TYPE);
   void ReplaceTransform(std::unique_ptr<Transform> t);
   void RemoveComponent(Component* c);
   // Registers a component with the frame and runs OnCreate, then OnEnable
@@ -104,6 +114,7 @@ class SceneObject final : public Object {
   std::string mTag = "Untagged";
   int mLayer = 0;
   bool mActiveSelf = true;
+  bool mActiveInHierarchy = true;
   ObjectSpace mSpace = ObjectSpace::Scene;
   int mSceneIndex = 0;
 };

@@ -180,6 +180,7 @@ SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectS
     }
   }
   for (auto& [obj, active] : st.actives) obj->mActiveSelf = active;
+  root->UpdateActiveCache();
   if (runHooks)
     for (const Pending& p : st.pending) SceneObject::ActivateComponent(p.component);
   return root;

@@ -84,6 +84,9 @@ class TypeInfo {
   // Creates a new component of this type; empty for abstract types and for
   // types that are not components.
   std::function<std::unique_ptr<Component>()> create;
+  // For behaviours: the frame hooks this very type overrides (see
+  // BehaviourHookMask); an instance of a subtype may override more.
+  uint32_t hookMask = 0;
   std::vector<FieldInfo> fields;
   std::string description;
   // Script members of this type alone; bases add theirs.

@@ -314,9 +314,14 @@ class TypeBuilder {
   TypeInfo& mInfo;
 };
 
+// Defined in Component.h, which every component's source includes.
+template <class T>
+constexpr uint32_t BehaviourHookMask();
+
 template <class T>
 const TypeInfo* DeclareType(std::string name, const TypeInfo* base, void (*describe)(TypeBuilder<T>&)) {
   TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), typeid(T), base);
+  if constexpr (std::is_base_of_v<Component, T>) info.hookMask = BehaviourHookMask<T>();
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   }

@@ -23,8 +23,10 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   InitCurlOnce();
   mMulti = curl_multi_init();
   if (!mMulti) Console::Error("web requests: cannot create the transfer set");
+  // Polled after tweens moved, before tasks resume: a task waiting on a
+  // request resumes in the frame its request finished.
   engine.AddHook(
-      FramePhase::AfterUpdate, [this] { Poll(); }, HookOrder::WebRequests);
+      FramePhase::AfterUpdate, "WebRequests", [this] { Poll(); }, After("Tweens"));
 }
 
 WebRequestSystem::~WebRequestSystem() {

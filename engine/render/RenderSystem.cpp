@@ -10,7 +10,7 @@
 namespace skiff {
 
 RenderSystem::RenderSystem(Engine& engine) : mBackend(std::make_unique<NullRenderBackend>()) {
-  engine.AddHook(FramePhase::Render, [this] { RenderFrame(); });
+  engine.AddHook(FramePhase::Render, "Render", [this] { RenderFrame(); });
 }
 
 RenderSystem::~RenderSystem() = default;

@@ -1,41 +1,35 @@
 #include "engine/task/Invoker.h"
 
-#include <exception>
-
-#include "engine/core/Console.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 
 namespace skiff {
 
 Invoker::Invoker(Engine& engine) {
+  // Repeating invocations come last after Update: a call due this frame sees
+  // what tweens, web requests and tasks did in it.
   engine.AddHook(
-      FramePhase::AfterUpdate, [this] { Run(); }, HookOrder::Invocations);
+      FramePhase::AfterUpdate, "Invocations", [this] { Run(); }, After("Tweens", "WebRequests", "Tasks"));
 }
 
 void Invoker::Call(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Console::Error(std::string("Invoked call failed: ") + e.what());
-  }
+  Guard(fn, [](const char* what) {
+    return what ? std::string("Invoked call failed: ") + what
+                : std::string("Invoked call failed with an unknown error");
+  });
 }
 
-bool Invoker::Alive(const Entry& e) const {
-  if (e.cancelled) return false;
-  if (!e.owned) return true;
-  Object* o = e.owner.get();
-  return o && !o->IsDestroyed();
-}
+bool Invoker::Alive(const Entry& e) const { return !e.cancelled && e.owner.alive(); }
 
 uint64_t Invoker::Invoke(Object* owner, double delay, std::function<void()> fn) {
   uint64_t id = mNextId++;
-  mEntries.push_back({id, owner, owner != nullptr, Time::time() + delay, 0, std::move(fn)});
+  mEntries.push_back({id, owner, Time::time() + delay, 0, std::move(fn)});
   return id;
 }
 
 uint64_t Invoker::Repeat(Object* owner, double interval, std::function<void()> fn) {
   uint64_t id = mNextId++;
-  mEntries.push_back({id, owner, owner != nullptr, Time::time() + interval, interval, fn});
+  mEntries.push_back({id, owner, Time::time() + interval, interval, fn});
   Call(fn);
   return id;
 }
@@ -47,12 +41,12 @@ void Invoker::Cancel(uint64_t id) {
 
 void Invoker::CancelAll(Object* owner) {
   for (auto& e : mEntries)
-    if (e.owned && e.owner.get() == owner) e.cancelled = true;
+    if (e.owner.Is(owner)) e.cancelled = true;
 }
 
 bool Invoker::IsInvoking(Object* owner) const {
   for (auto& e : mEntries)
-    if (Alive(e) && e.owned && e.owner.get() == owner) return true;
+    if (Alive(e) && e.owner.Is(owner)) return true;
   return false;
 }
 

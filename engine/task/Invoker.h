@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/OwnerRef.h"
 
 namespace skiff {
 
@@ -24,8 +25,7 @@ class Invoker : public EngineSystem {
  private:
   struct Entry {
     uint64_t id;
-    ObjectRef<Object> owner;
-    bool owned;
+    OwnerRef owner;  // none: runs until cancelled
     double next;
     double interval;  // 0: once
     std::function<void()> fn;

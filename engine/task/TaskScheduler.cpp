@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Console.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 
 namespace skiff {
@@ -23,26 +23,22 @@ WaitAwaiter RealSeconds(double s) { return {{detail::WaitSpec::RealTime, Time::u
 WaitAwaiter WaitUntil(std::function<bool()> pred) { return {{detail::WaitSpec::Predicate, 0, std::move(pred)}}; }
 
 TaskScheduler::TaskScheduler(Engine& engine) {
+  // Tasks resume once tweens moved and web requests were polled, so a task
+  // sees both of this frame.
   engine.AddHook(
-      FramePhase::AfterUpdate, [this] { Pass(false); }, HookOrder::Tasks);
-  engine.AddHook(FramePhase::EndOfFrame, [this] { Pass(true); });
+      FramePhase::AfterUpdate, "Tasks", [this] { Pass(false); }, After("Tweens", "WebRequests"));
+  engine.AddHook(FramePhase::EndOfFrame, "Tasks", [this] { Pass(true); });
 }
 
 TaskScheduler::~TaskScheduler() = default;
 
-bool TaskScheduler::Alive(const TaskEntry& e) const {
-  if (e.stopped) return false;
-  if (!e.owned) return true;
-  Object* o = e.owner.get();
-  return o && !o->IsDestroyed();
-}
+bool TaskScheduler::Alive(const TaskEntry& e) const { return !e.stopped && e.owner.alive(); }
 
 TaskHandle TaskScheduler::Start(Object* owner, Task task) {
   if (!task.valid()) return {};
   auto entry = std::make_unique<TaskEntry>();
   entry->id = mNextId++;
   entry->owner = owner;
-  entry->owned = owner != nullptr;
   entry->root = std::move(task);
   entry->root.handle().promise().entry = entry.get();
   entry->resume = entry->root.handle();
@@ -61,15 +57,11 @@ void TaskScheduler::Resume(TaskEntry& e) {
   h.resume();
   e.running = false;
   if (e.root.done()) {
-    if (auto err = e.root.handle().promise().error) {
-      try {
-        std::rethrow_exception(err);
-      } catch (const std::exception& ex) {
-        Console::Error(std::string("Task failed: ") + ex.what());
-      } catch (...) {
-        Console::Error("Task failed with an unknown error");
-      }
-    }
+    if (auto err = e.root.handle().promise().error)
+      Guard([&] { std::rethrow_exception(err); },
+            [](const char* what) {
+              return what ? std::string("Task failed: ") + what : std::string("Task failed with an unknown error");
+            });
     e.stopped = true;
   }
 }
@@ -114,7 +106,7 @@ void TaskScheduler::Sweep() {
 
 void TaskScheduler::StopOwner(Object* owner) {
   for (auto& e : mEntries)
-    if (e->owned && e->owner.get() == owner) e->stopped = true;
+    if (e->owner.Is(owner)) e->stopped = true;
   Sweep();
 }
 

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/OwnerRef.h"
 #include "engine/task/Task.h"
 
 namespace skiff {
 
 struct TaskEntry {
   uint64_t id = 0;
-  ObjectRef<Object> owner;
-  bool owned = false;  // false: no owner, lives until done
+  OwnerRef owner;  // none: lives until done
   Task root;
   std::coroutine_handle<> resume;
   detail::WaitSpec wait;

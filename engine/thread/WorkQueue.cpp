@@ -53,7 +53,7 @@ std::deque<WorkPtr> Pool::Close() {
 }  // namespace detail
 
 WorkQueue::WorkQueue(Engine& engine) : WorkQueue(UsableCpus()) {
-  engine.AddHook(FramePhase::PlatformEvents, [this] { Drain(); });
+  engine.AddHook(FramePhase::PlatformEvents, "Mailbox", [this] { Drain(); });
 }
 
 WorkQueue::WorkQueue(unsigned workers) : mPool(std::make_shared<detail::Pool>(std::make_shared<Mailbox>())) {

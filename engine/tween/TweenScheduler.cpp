@@ -1,9 +1,8 @@
 #include "engine/tween/TweenScheduler.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "engine/core/Console.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 
 namespace skiff {
@@ -13,14 +12,11 @@ namespace {
 constexpr double EPSILON = 1e-5;
 
 template <class F>
-void Guard(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Console::Error(std::string("Exception in tween ") + what + ": " + e.what());
-  } catch (...) {
-    Console::Error(std::string("Unknown exception in tween ") + what);
-  }
+void GuardTween(const char* what, F&& f) {
+  Guard(std::forward<F>(f), [what](const char* message) {
+    return message ? std::string("Exception in tween ") + what + ": " + message
+                   : std::string("Unknown exception in tween ") + what;
+  });
 }
 
 Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
@@ -29,15 +25,15 @@ Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
 }  // namespace
 
 TweenScheduler::TweenScheduler(Engine& engine) {
-  engine.AddHook(
-      FramePhase::AfterUpdate, [this] { Tick(Time::deltaTime()); }, HookOrder::Tweens);
+  // Tweens advance first after Update; the other systems of the phase name
+  // their place after this one.
+  engine.AddHook(FramePhase::AfterUpdate, "Tweens", [this] { Tick(Time::deltaTime()); });
 }
 
 uint64_t TweenScheduler::Add(Object* target, int components, Getter get, Setter set, Vector4 to, float duration) {
   auto t = std::make_unique<Tween>();
   t->id = mNextId++;
   t->target = target;
-  t->hasTarget = target != nullptr;
   t->components = std::clamp(components, 1, 4);
   t->get = std::move(get);
   t->set = std::move(set);
@@ -58,11 +54,7 @@ const TweenScheduler::Tween* TweenScheduler::Find(uint64_t id) const {
   return const_cast<TweenScheduler*>(this)->Find(id);
 }
 
-bool TweenScheduler::TargetAlive(const Tween& t) const {
-  if (!t.hasTarget) return true;
-  const Object* o = t.target.get();
-  return o && !o->IsDestroyed();
-}
+bool TweenScheduler::TargetAlive(const Tween& t) const { return t.target.alive(); }
 
 bool TweenScheduler::Alive(uint64_t id) const {
   const Tween* t = Find(id);
@@ -88,13 +80,13 @@ void TweenScheduler::SetOnComplete(uint64_t id, std::function<void()> fn) {
 
 void TweenScheduler::Begin(Tween& t) {
   t.started = true;
-  Guard("getter", [&] { t.from = t.get(); });
+  GuardTween("getter", [&] { t.from = t.get(); });
 }
 
 void TweenScheduler::Finish(Tween& t) {
   t.dead = true;
-  Guard("setter", [&] { t.set(t.to); });
-  if (auto fn = std::move(t.onComplete)) Guard("completion", fn);
+  GuardTween("setter", [&] { t.set(t.to); });
+  if (auto fn = std::move(t.onComplete)) GuardTween("completion", fn);
 }
 
 void TweenScheduler::Kill(uint64_t id, bool complete) {
@@ -113,7 +105,7 @@ void TweenScheduler::Kill(uint64_t id, bool complete) {
 int TweenScheduler::KillAll(Object* target, bool complete) {
   std::vector<uint64_t> ids;
   for (auto& t : mTweens)
-    if (!t->dead && t->hasTarget && t->target.get() == target) ids.push_back(t->id);
+    if (!t->dead && t->target.Is(target)) ids.push_back(t->id);
   for (uint64_t id : ids) Kill(id, complete);
   return static_cast<int>(ids.size());
 }
@@ -150,7 +142,7 @@ void TweenScheduler::Tick(double dt) {
     }
     const float k = EaseValue(t.ease, static_cast<float>(t.elapsed / t.duration));
     Vector4 v = Lerp(t.from, t.to, k);
-    Guard("setter", [&] { t.set(v); });
+    GuardTween("setter", [&] { t.set(v); });
   }
   --mBusy;
   Sweep();

@@ -16,6 +16,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/core/OwnerRef.h"
 #include "engine/tween/Ease.h"
 
 namespace skiff {
@@ -47,8 +48,7 @@ class TweenScheduler : public EngineSystem {
  private:
   struct Tween {
     uint64_t id = 0;
-    ObjectRef<Object> target;
-    bool hasTarget = false;
+    OwnerRef target;  // none: lives until done or killed
     int components = 1;
     Getter get;
     Setter set;

@@ -24,13 +24,15 @@ class Holder : public Behaviour {
 };
 
 SKIFF_DEFINE_TYPE(Holder, Behaviour::StaticType()) {
-  t.field("count", &Holder::count);
-  t.field("speed", &Holder::speed);
-  t.field("label", &Holder::label);
-  t.field("offset", &Holder::offset);
-  t.field("target", &Holder::target);
-  t.field("other", &Holder::other);
-  t.field("list", &Holder::list);
+  // Described like every registered type, since other tests of this
+  // program check all of them.
+  t.field("count", &Holder::count, "A count.");
+  t.field("speed", &Holder::speed, "A speed.");
+  t.field("label", &Holder::label, "A label.");
+  t.field("offset", &Holder::offset, "An offset.");
+  t.field("target", &Holder::target, "An object.");
+  t.field("other", &Holder::other, "Another holder.");
+  t.field("list", &Holder::list, "Numbers.");
 }
 
 class TemplateTest : public test::EngineTest {

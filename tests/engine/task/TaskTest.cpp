@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/net/WebRequestSystem.h"
 #include "engine/task/Invoker.h"
 #include "engine/task/Task.h"
+#include "engine/task/TaskScheduler.h"
+#include "engine/tween/TweenScheduler.h"
 #include "tests/support/EngineFixture.h"
 
 namespace skiff {
@@ -99,6 +105,18 @@ TEST_F(TaskTest, AnErrorEndsOnlyThatTask) {
   EXPECT_EQ(RunningTaskCount(), 1u);
 }
 
+TEST_F(TaskTest, AFailingInvocationIsLoggedAndTheOthersRun) {
+  Invoker& invoker = Engine::Instance()->System<Invoker>();
+  int calls = 0;
+  invoker.Invoke(nullptr, 0, [] { throw std::runtime_error("late"); });
+  invoker.Invoke(nullptr, 0, [] { throw 7; });
+  invoker.Invoke(nullptr, 0, [&] { ++calls; });
+  Step();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(mConsole->Contains("Invoked call failed: late")) << mConsole->Dump();
+  EXPECT_TRUE(mConsole->Contains("Invoked call failed with an unknown error")) << mConsole->Dump();
+}
+
 TEST_F(TaskTest, RepeatingInvocationsRunAtOnceThenEveryInterval) {
   std::vector<double> at;
   SceneObject* owner = SceneObject::Create("owner");
@@ -116,6 +134,54 @@ TEST_F(TaskTest, RepeatingInvocationsRunAtOnceThenEveryInterval) {
   Destroy(owner);
   StepSeconds(2.0, 0.1f);
   EXPECT_FALSE(once);  // owner gone first
+}
+
+Task EveryFrame(std::vector<std::string>& log) {
+  for (;;) {
+    co_await NextFrame();
+    log.push_back("task");
+  }
+}
+
+class Updater : public Behaviour {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void Update() override { log->push_back("update"); }
+};
+
+// After Update: tweens move, web requests are polled, tasks resume, then
+// repeating invocations run, whichever system was created first.
+TEST_F(TaskTest, AfterUpdateSystemsKeepTheirOrderWhateverCreatesThemFirst) {
+  std::array<int, 4> created{0, 1, 2, 3};
+  do {
+    MakeEngine(TempOptions());
+    Engine& e = *Engine::Instance();
+    for (int which : created) {
+      if (which == 0) e.System<TweenScheduler>();
+      if (which == 1) e.System<WebRequestSystem>();
+      if (which == 2) e.System<TaskScheduler>();
+      if (which == 3) e.System<Invoker>();
+    }
+    SCOPED_TRACE(testing::PrintToString(created));
+    ASSERT_EQ(e.HookNames(FramePhase::AfterUpdate),
+              (std::vector<std::string>{"Tweens", "WebRequests", "Tasks", "Invocations"}));
+  } while (std::next_permutation(created.begin(), created.end()));
+
+  // The same order as seen from the systems' work within one frame.
+  MakeEngine(TempOptions());
+  std::vector<std::string> log;
+  SceneObject* owner = SceneObject::Create("owner");
+  Engine& e = *Engine::Instance();
+  e.System<Invoker>().Repeat(owner, 1.0 / 120, [&] { log.push_back("invoke"); });
+  StartTask(owner, EveryFrame(log));
+  e.System<TweenScheduler>().Add(
+      owner, 1, [] { return Vector4{}; }, [&](const Vector4&) { log.push_back("tween"); }, {1, 0, 0, 0}, 10);
+  owner->AddComponent<Updater>()->log = &log;
+  Step();
+  log.clear();
+  Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"update", "tween", "task", "invoke"}));
+  EXPECT_TRUE(mConsole->lines().empty()) << mConsole->Dump();
 }
 
 }  // namespace
