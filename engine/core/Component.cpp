@@ -54,6 +54,11 @@ Transform* Component::transform() const { return mGameObject->transform(); }
 
 const std::string& Component::tag() const { return mGameObject->tag(); }
 
+// The engine's hook lists hold plain pointers until a behaviour goes.
+Behaviour::~Behaviour() {
+  if (Engine* e = Engine::Instance()) e->NoteBehaviourGone();
+}
+
 void Behaviour::setEnabled(bool on) {
   if (mEnabled == on) return;
   mEnabled = on;

@@ -47,6 +47,8 @@ class Behaviour : public Component {
   static constexpr uint32_t HOOK_PAUSE = 1u << 4;
   static constexpr uint32_t ALL_HOOKS = (1u << 5) - 1;
 
+  ~Behaviour() override;
+
   bool enabled() const { return mEnabled; }
   void setEnabled(bool on);
   // Enabled, and its object active in the hierarchy, and not destroyed.

@@ -225,11 +225,13 @@ void Engine::DeliverPlatformEvents() {
   }
 }
 
+inline Behaviour* Engine::HookedBehaviour::get(bool someGone) const { return someGone ? ref.get() : ptr; }
+
 void Engine::DispatchPause(bool paused) {
   // Behaviours a pause hook adds get this pause too.
   auto& list = mByHook[PAUSE];
   for (size_t i = 0; i < list.size(); ++i) {
-    Behaviour* b = list[i].get();
+    Behaviour* b = list[i].get(mBehaviourGone);
     if (b && b->isActiveAndEnabled()) GuardHook(b, "OnPause", [&] { b->OnPause(paused); });
   }
 }
@@ -243,7 +245,7 @@ void Engine::RunBehaviours(int list, const char* hook, Call call) {
   auto& v = mByHook[list];
   const size_t n = v.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = v[i].get();
+    Behaviour* b = v[i].get(mBehaviourGone);
     if (!b || !b->mStarted || !b->mWasActive || b->IsDestroyed()) continue;
     GuardHook(b, hook, [&] { call(b); });
   }
@@ -347,7 +349,7 @@ SceneObject* Engine::AdoptSceneObject(std::unique_ptr<SceneObject> obj) {
 void Engine::RegisterBehaviour(Behaviour* b) {
   b->mSequence = mNextSequence++;
   for (int i = 0; i < HOOK_LISTS; ++i)
-    if (b->mHooks & LIST_HOOKS[i]) mByHook[i].emplace_back(b);
+    if (b->mHooks & LIST_HOOKS[i]) mByHook[i].push_back({b, b});
 }
 
 size_t Engine::HookedBehaviours(uint32_t hook) const {
@@ -359,7 +361,7 @@ size_t Engine::HookedBehaviours(uint32_t hook) const {
 void Engine::CompactBehaviours() {
   // Only after a behaviour went: the lists stay short between removals.
   if (!std::exchange(mBehaviourGone, false)) return;
-  for (auto& list : mByHook) std::erase_if(list, [](const ObjectRef<Behaviour>& r) { return !r.get(); });
+  for (auto& list : mByHook) std::erase_if(list, [](const HookedBehaviour& h) { return !h.ref.get(); });
 }
 
 void Engine::Destroy(Object* obj) {

@@ -215,7 +215,14 @@ class Engine {
   // Per frame hook (FixedUpdate, Update, LateUpdate, OnGui, OnPause): the
   // behaviours that override it, in registration order.
   static constexpr int HOOK_LISTS = 5;
-  std::vector<ObjectRef<Behaviour>> mByHook[HOOK_LISTS];
+  // A plain pointer is read while no behaviour went since the last sweep;
+  // after that, the handle tells whether it is still there.
+  struct HookedBehaviour {
+    Behaviour* ptr;
+    ObjectRef<Behaviour> ref;
+    Behaviour* get(bool someGone) const;
+  };
+  std::vector<HookedBehaviour> mByHook[HOOK_LISTS];
   // Behaviours active and enabled but not started: a heap by registration
   // order, so start hooks run in the order the behaviours were added.
   struct QueuedStart {
