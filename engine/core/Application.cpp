@@ -34,17 +34,29 @@ SKIFF_DEFINE_STATIC_CLASS(Screen) {
 }
 
 namespace {
-struct AppState {
+struct AppSettings {
   int targetFrameRate = -1;
   int sleepTimeout = static_cast<int>(SleepTimeout::SystemSetting);
   bool paused = false;
 };
-AppState& app() {
-  static AppState s;
-  return s;
+// The settings and the pause state are the running engine's; they start
+// afresh with the next one.
+struct AppState : EngineSystem {
+  explicit AppState(Engine&) {}
+  AppSettings settings;
+};
+// Null without an engine: setting then changes nothing.
+AppSettings* app() {
+  Engine* e = Engine::Instance();
+  return e ? &e->System<AppState>().settings : nullptr;
+}
+const AppSettings& settings() {
+  static const AppSettings none;
+  const AppSettings* s = app();
+  return s ? *s : none;
 }
 const EngineOptions& opts() {
-  static EngineOptions none;
+  static const EngineOptions none;
   Engine* e = Engine::Instance();
   return e ? e->options() : none;
 }
@@ -54,14 +66,17 @@ std::string Application::persistentDataPath() { return opts().persistentDataPath
 std::string Application::streamingAssetsPath() { return opts().streamingAssetsPath; }
 std::string Application::dataPath() { return opts().dataPath; }
 std::string Application::identifier() { return opts().identifier; }
-int Application::targetFrameRate() { return app().targetFrameRate; }
-void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
-bool Application::isPaused() { return app().paused; }
+int Application::targetFrameRate() { return settings().targetFrameRate; }
+void Application::setTargetFrameRate(int fps) {
+  if (AppSettings* s = app()) s->targetFrameRate = fps;
+}
+bool Application::isPaused() { return settings().paused; }
 
 void Application::Pause(bool paused) {
-  if (app().paused == paused) return;
-  app().paused = paused;
-  if (Engine* e = Engine::Instance()) e->PostPause(paused);
+  AppSettings* s = app();
+  if (!s || s->paused == paused) return;
+  s->paused = paused;
+  Engine::Instance()->PostPause(paused);
 }
 
 void Application::Quit() {
@@ -86,7 +101,9 @@ void Screen::SetResolution(int width, int height) {
     e->mutableOptions().screenHeight = height;
   }
 }
-int Screen::sleepTimeout() { return app().sleepTimeout; }
-void Screen::setSleepTimeout(int t) { app().sleepTimeout = t; }
+int Screen::sleepTimeout() { return settings().sleepTimeout; }
+void Screen::setSleepTimeout(int t) {
+  if (AppSettings* s = app()) s->sleepTimeout = t;
+}
 
 }  // namespace skiff
