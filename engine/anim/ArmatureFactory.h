@@ -1,6 +1,7 @@
 #pragma once
-// The one store of skeleton and atlas data that armatures are built from,
-// keyed by the name the content was registered under.
+// The store of skeleton and atlas data that armatures are built from, keyed
+// by the name the content was registered under. It belongs to the running
+// engine and ends with it; with no engine nothing is kept.
 #include <memory>
 #include <string>
 #include <vector>

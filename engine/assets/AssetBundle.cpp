@@ -4,12 +4,14 @@
 #include <functional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include <zip.h>
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/LoadedBundles.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Sprite.h"
@@ -71,14 +73,11 @@ const KnownType* FindKnownType(const std::string& name) {
   return nullptr;
 }
 
-std::vector<AssetBundle*>& Loaded() {
-  static std::vector<AssetBundle*> loaded;
-  return loaded;
-}
-
-std::vector<std::unique_ptr<Object>>& Kept() {
-  static std::vector<std::unique_ptr<Object>> kept;
-  return kept;
+// The running engine's open bundles; none without an engine.
+const std::vector<AssetBundle*>& Loaded() {
+  static const std::vector<AssetBundle*> none;
+  LoadedBundles* lists = LoadedBundles::OfEngine();
+  return lists ? lists->open : none;
 }
 
 bool IsString(const json& o, const char* key) { return o.contains(key) && o[key].is_string(); }
@@ -181,7 +180,10 @@ std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
     b->Unload(true);
     return fail("Bundle " + b->name() + " is already loaded");
   }
-  Loaded().push_back(b.get());
+  if (LoadedBundles* lists = LoadedBundles::OfEngine()) {
+    lists->open.push_back(b.get());
+    b->mLists = lists;
+  }
   return b;
 }
 
@@ -247,19 +249,19 @@ bool AssetBundle::ParseIndex(const json& j, std::string* why) {
 AssetBundle::~AssetBundle() { Unload(true); }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
-  auto& loaded = Loaded();
-  loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
+  LoadedBundles* lists = std::exchange(mLists, nullptr);
+  if (lists) lists->open.erase(std::remove(lists->open.begin(), lists->open.end(), this), lists->open.end());
   if (mZip) zip_discard(mZip);
   mZip = nullptr;
   for (auto& o : mObjects)
     if (auto* t = dynamic_cast<Texture*>(o.get())) t->SetReloader(nullptr);
-  if (unloadAllLoadedObjects) {
+  if (unloadAllLoadedObjects || !lists) {
     // Sprites and prefabs before the textures they point at, so that
     // nothing sees a half-torn bundle.
     for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) it->reset();
   } else {
     for (auto& o : mObjects)
-      if (o) Kept().push_back(std::move(o));
+      if (o) lists->kept.push_back(std::move(o));
   }
   mObjects.clear();
 }
@@ -493,7 +495,10 @@ Object* AssetBundle::ResolveReference(const json& ref) {
   return nullptr;
 }
 
-size_t AssetBundle::KeptAssetCount() { return Kept().size(); }
+size_t AssetBundle::KeptAssetCount() {
+  LoadedBundles* lists = LoadedBundles::OfEngine();
+  return lists ? lists->kept.size() : 0;
+}
 
 bool AssetBundle::UnloadAsset(Object* asset) {
   if (!asset) return false;
@@ -511,7 +516,9 @@ bool AssetBundle::UnloadAsset(Object* asset) {
       b->mObjects[i].reset();  // the next load makes it anew
       return true;
     }
-  auto& kept = Kept();
+  LoadedBundles* lists = LoadedBundles::OfEngine();
+  if (!lists) return false;
+  auto& kept = lists->kept;
   for (auto it = kept.begin(); it != kept.end(); ++it)
     if (it->get() == asset) {
       kept.erase(it);
@@ -521,8 +528,9 @@ bool AssetBundle::UnloadAsset(Object* asset) {
 }
 
 size_t AssetBundle::UnloadUnusedAssets() {
-  auto& kept = Kept();
-  if (kept.empty()) return 0;
+  LoadedBundles* lists = LoadedBundles::OfEngine();
+  if (!lists || lists->kept.empty()) return 0;
+  auto& kept = lists->kept;
   std::unordered_set<const Object*> keptSet;
   for (const auto& o : kept) keptSet.insert(o.get());
 
@@ -575,9 +583,7 @@ size_t AssetBundle::UnloadUnusedAssets() {
 }
 
 void AssetBundle::DestroyKeptAssets() {
-  auto& kept = Kept();
-  // Later entries may point at earlier ones (a sprite at its texture).
-  while (!kept.empty()) kept.pop_back();
+  if (LoadedBundles* lists = LoadedBundles::OfEngine()) lists->DestroyKept();
 }
 
 }  // namespace skiff

@@ -16,12 +16,18 @@ typedef struct zip zip_t;
 
 namespace skiff {
 
+class LoadedBundles;
+
+// Bundles opened while an engine runs are on that engine's list of open
+// bundles (see LoadedBundles), which FindLoaded and template references
+// search.
 class AssetBundle final : public Object {
   SKIFF_OBJECT(AssetBundle)
  public:
   // Opens the archive and reads bundle.json. Null, with `error` set and the
   // reason logged, when the file is not a readable ZIP, bundle.json is
-  // missing or malformed, or a bundle of the same name is loaded already.
+  // missing or malformed, or a bundle of the same name is loaded already
+  // in this engine.
   static std::unique_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path, std::string* error = nullptr);
   // Destroying a bundle is Unload(true).
   ~AssetBundle() override;
@@ -51,14 +57,15 @@ class AssetBundle final : public Object {
   // True for main assets and sub-assets, by any name LoadAsset accepts.
   bool Contains(const std::string& name) const;
 
-  // Closes the archive and leaves the loaded registry. With false the
-  // objects loaded so far stay alive on the process-wide keep list (see
-  // DestroyKeptAssets); with true they are destroyed now, and every
-  // ObjectRef to them reads null. Later loads from this bundle fail.
+  // Closes the archive and leaves the engine's list of open bundles. With
+  // false the objects loaded so far stay alive on the engine's keep list
+  // until UnloadUnusedAssets or DestroyKeptAssets frees them or the engine
+  // ends (with no engine they go now); with true they are destroyed now,
+  // and every ObjectRef to them reads null. Later loads from this bundle fail.
   void Unload(bool unloadAllLoadedObjects);
   bool isLoaded() const { return mZip != nullptr; }
 
-  // Bundles open now, in load order.
+  // Bundles open now in the running engine, in load order.
   static const std::vector<AssetBundle*>& AllLoaded();
   static AssetBundle* FindLoaded(const std::string& bundleName);
   // Resolves a template field {"asset": name, "type": type} among the
@@ -82,6 +89,7 @@ class AssetBundle final : public Object {
   static size_t UnloadUnusedAssets();
 
  private:
+  friend class LoadedBundles;
   struct Record {
     std::string name;
     std::string type;
@@ -110,6 +118,7 @@ class AssetBundle final : public Object {
   // Lower-cased file names with and without extension -> records, stored order.
   std::unordered_map<std::string, std::vector<int>> mByShortName;
   std::vector<std::unique_ptr<Object>> mObjects;  // by record index
+  LoadedBundles* mLists = nullptr;                // the engine's, while open in one
 };
 
 }  // namespace skiff

@@ -118,8 +118,17 @@ class TypeRegistry {
   TypeInfo& AddNamed(std::string name);
   std::vector<const TypeInfo*> All() const;
 
+  // Takes a type out of the lookups and the listing, and Insert puts it
+  // back: for tests, whose own types must not outlive the test. The
+  // TypeInfo itself lives on (StaticType() keeps pointing at it).
+  void Remove(const TypeInfo* type);
+  void Insert(const TypeInfo* type);
+
  private:
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> mByName;
+  // Every type ever declared, never destroyed; the lookups below hold the
+  // registered ones.
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> mDeclared;
+  std::unordered_map<std::string, TypeInfo*> mByName;
   std::unordered_map<std::type_index, TypeInfo*> mByType;
 };
 

@@ -56,7 +56,7 @@ TypeRegistry& TypeRegistry::Instance() {
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = mByName.find(std::string(name));
-  return it == mByName.end() ? nullptr : it->second.get();
+  return it == mByName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
@@ -65,29 +65,39 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
 }
 
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index type, const TypeInfo* base) {
-  auto& slot = mByName[name];
-  if (!slot) {
-    slot = std::make_unique<TypeInfo>();
-    slot->name = std::move(name);
-  }
-  slot->type = type;
-  slot->base = base;
-  mByType[type] = slot.get();
-  return *slot;
+  TypeInfo& info = AddNamed(std::move(name));
+  info.type = type;
+  info.base = base;
+  mByType[type] = &info;
+  return info;
 }
 
 TypeInfo& TypeRegistry::AddNamed(std::string name) {
-  auto& slot = mByName[name];
+  auto& slot = mDeclared[name];
   if (!slot) {
     slot = std::make_unique<TypeInfo>();
-    slot->name = std::move(name);
+    slot->name = name;
   }
+  mByName[std::move(name)] = slot.get();
   return *slot;
+}
+
+void TypeRegistry::Remove(const TypeInfo* type) {
+  if (!type) return;
+  if (auto it = mByName.find(type->name); it != mByName.end() && it->second == type) mByName.erase(it);
+  if (auto it = mByType.find(type->type); it != mByType.end() && it->second == type) mByType.erase(it);
+}
+
+void TypeRegistry::Insert(const TypeInfo* type) {
+  auto it = type ? mDeclared.find(type->name) : mDeclared.end();
+  if (it == mDeclared.end() || it->second.get() != type) return;  // not one of ours
+  mByName[type->name] = it->second.get();
+  if (type->type != typeid(void)) mByType[type->type] = it->second.get();
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : mByName) out.push_back(t.get());
+  for (auto& [n, t] : mByName) out.push_back(t);
   std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
   return out;
 }

@@ -1,5 +1,7 @@
 #include "engine/device/Handheld.h"
 
+#include "engine/core/Engine.h"
+
 namespace skiff {
 
 SKIFF_DEFINE_STATIC_CLASS(Handheld) {
@@ -15,20 +17,31 @@ SKIFF_DEFINE_STATIC_CLASS(Handheld) {
 }
 
 namespace {
-std::vector<MovieRequest>& store() {
-  static std::vector<MovieRequest> s;
-  return s;
+// The requests are the running engine's record.
+struct MovieRequests : EngineSystem {
+  explicit MovieRequests(Engine&) {}
+  std::vector<MovieRequest> list;
+};
+MovieRequests* store() {
+  Engine* e = Engine::Instance();
+  return e ? &e->System<MovieRequests>() : nullptr;
 }
 }  // namespace
 
 bool Handheld::PlayFullScreenMovie(const std::string& path, Color bgColor, FullScreenMovieControlMode controlMode) {
-  store().push_back({path, bgColor, controlMode});
+  if (MovieRequests* s = store()) s->list.push_back({path, bgColor, controlMode});
   // No video output here: the movie has ended by the time we return.
   return true;
 }
 
-const std::vector<MovieRequest>& Handheld::requests() { return store(); }
+const std::vector<MovieRequest>& Handheld::requests() {
+  static const std::vector<MovieRequest> none;
+  MovieRequests* s = store();
+  return s ? s->list : none;
+}
 
-void Handheld::ClearRequests() { store().clear(); }
+void Handheld::ClearRequests() {
+  if (MovieRequests* s = store()) s->list.clear();
+}
 
 }  // namespace skiff

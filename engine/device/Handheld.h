@@ -26,7 +26,8 @@ class Handheld {
   // returns when it ended. Returns false when no movie could be shown.
   static bool PlayFullScreenMovie(const std::string& path, Color bgColor = Color(0, 0, 0, 1),
                                   FullScreenMovieControlMode controlMode = FullScreenMovieControlMode::Full);
-  // Every request since the start (or the last ClearRequests), oldest first.
+  // Every request of the running engine (since the last ClearRequests),
+  // oldest first.
   static const std::vector<MovieRequest>& requests();
   static void ClearRequests();
 };

@@ -51,8 +51,6 @@ class LuaStack final : public ScriptStack {
 namespace LuaBinding {
 // Registers every type of the registry, the value types and the waits.
 void Bind(lua_State* L, Object* taskOwner);
-// Drops what the binding keeps for a state that is closing.
-void Forget(lua_State* L);
 // The script function at i as a handle owned by the caller.
 LuaFunction FunctionArg(const ScriptStack& s, int i);
 void PushFunction(ScriptStack& s, const LuaFunction& f);

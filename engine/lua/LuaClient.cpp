@@ -6,28 +6,17 @@
 #include "engine/task/Task.h"
 
 namespace skiff {
-namespace {
-LuaClient*& Current() {
-  static LuaClient* current = nullptr;
-  return current;
-}
-}  // namespace
 
 SKIFF_DEFINE_TYPE(LuaClient, Behaviour::StaticType()) { t.describe("Owns the script state"); }
 
-LuaClient::~LuaClient() {
-  Teardown();
-  if (Current() == this) Current() = nullptr;
-}
-
-LuaClient* LuaClient::Instance() { return Current(); }
+LuaClient::~LuaClient() { Teardown(); }
 
 std::unique_ptr<LuaFileLoader> LuaClient::InitLoader() { return std::make_unique<LuaFileLoader>(); }
 
 void LuaClient::CreateState() {
-  Current() = this;
-  mLoader = InitLoader();
+  std::unique_ptr<LuaFileLoader> loader = InitLoader();
   mState = std::make_unique<LuaState>();
+  mState->SetLoader(std::move(loader));
   OpenLibs();
   lua_settop(mState->L(), 0);
   mState->Bind(this);
@@ -56,9 +45,7 @@ void LuaClient::Teardown() {
     Destroy(looper);
   }
   mLooper.reset();
-  mState.reset();  // stops the script waits too
-  mLoader.reset();
-  if (Current() == this) Current() = nullptr;
+  mState.reset();  // stops the script waits too, and drops the loader
 }
 
 }  // namespace skiff

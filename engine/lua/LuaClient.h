@@ -17,8 +17,6 @@ class LuaClient : public Behaviour {
   SKIFF_OBJECT(LuaClient)
  public:
   ~LuaClient() override;
-  // The client whose state the binding uses; null when there is none.
-  static LuaClient* Instance();
   LuaState* state() const { return mState.get(); }
   LuaTicker* looper() const { return mLooper.get(); }
   bool hasState() const { return mState != nullptr; }
@@ -29,7 +27,7 @@ class LuaClient : public Behaviour {
   void OnQuit() override { Teardown(); }
 
   // The steps a host fills in. InitLoader makes the loader the state reads
-  // scripts with (kept by the client).
+  // scripts with (kept by the state).
   virtual std::unique_ptr<LuaFileLoader> InitLoader();
   virtual void OpenLibs() {}
   virtual void LoadLuaFiles() {}
@@ -37,23 +35,22 @@ class LuaClient : public Behaviour {
   // Tells the host the state is going (before it goes).
   virtual void OnTeardown() {}
 
-  // Becomes the client, makes the loader and the state, opens the
-  // libraries, binds the types and the waits, subscribes to scene loads.
+  // Makes the state and gives it its loader, opens the libraries, binds the
+  // types and the waits, subscribes to scene loads.
   void CreateState();
   // Logs "LuaState start" and runs the binding's start-up script.
   bool StartState();
   // Adds the ticker to this object and gives it the state.
   void StartLooper();
   // Ends the state: unsubscribes, stops the ticker, disposes the handles and
-  // the state, and stops being the client. Nothing when there is no state.
+  // the state with its loader. Nothing when there is no state.
   void Teardown();
 
-  LuaFileLoader* loader() const { return mLoader.get(); }
+  LuaFileLoader* loader() const { return mState ? mState->loader() : nullptr; }
   // The scene-load handle; the binding calls it on scene loads when set.
   LuaFunction levelLoaded;
 
  private:
-  std::unique_ptr<LuaFileLoader> mLoader;
   std::unique_ptr<LuaState> mState;
   ObjectRef<LuaTicker> mLooper;
   int mSceneListener = -1;

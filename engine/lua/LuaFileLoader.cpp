@@ -1,20 +1,6 @@
 #include "engine/lua/LuaFileLoader.h"
 
 namespace skiff {
-namespace {
-LuaFileLoader*& Current() {
-  static LuaFileLoader* current = nullptr;
-  return current;
-}
-}  // namespace
-
-LuaFileLoader::LuaFileLoader() { Current() = this; }
-
-LuaFileLoader::~LuaFileLoader() {
-  if (Current() == this) Current() = nullptr;
-}
-
-LuaFileLoader* LuaFileLoader::Instance() { return Current(); }
 
 void LuaFileLoader::AddSearchBundle(const std::string& name, AssetBundle* bundle) {
   mSearchBundles[name] = ObjectRef<AssetBundle>(bundle);

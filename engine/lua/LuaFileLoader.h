@@ -1,7 +1,7 @@
 #pragma once
-// Where the state's scripts come from: the binding asks the current loader
-// for every file it runs and every module a script requires ("a.b" is the
-// file "a/b.lua"). The most recently constructed loader is the current one.
+// Where a state's scripts come from: the state asks its loader (see
+// LuaState::SetLoader) for every file it runs and every module a script
+// requires ("a.b" is the file "a/b.lua").
 #include <map>
 #include <optional>
 #include <string>
@@ -12,12 +12,10 @@ namespace skiff {
 
 class LuaFileLoader {
  public:
-  LuaFileLoader();
-  virtual ~LuaFileLoader();
+  LuaFileLoader() = default;
+  virtual ~LuaFileLoader() = default;
   LuaFileLoader(const LuaFileLoader&) = delete;
   LuaFileLoader& operator=(const LuaFileLoader&) = delete;
-
-  static LuaFileLoader* Instance();
 
   // Scripts come from bundles (there is no loose-file mode in a shipped game).
   bool beZip = false;

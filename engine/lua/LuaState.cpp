@@ -5,6 +5,7 @@
 #include "engine/core/Console.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaFileLoader.h"
+#include "engine/lua/LuaWaits.h"
 
 namespace skiff {
 namespace {
@@ -37,7 +38,8 @@ int LoadModule(lua_State* L) {
   int status = 0;
   bool found = false;
   {
-    LuaFileLoader* loader = LuaFileLoader::Instance();
+    LuaState* state = LuaState::Of(L);
+    LuaFileLoader* loader = state ? state->loader() : nullptr;
     std::optional<std::string> bytes = loader ? loader->ReadFile(file) : std::nullopt;
     if (bytes) {
       found = true;
@@ -75,7 +77,7 @@ int FindFunction(lua_State* L) {
 
 }  // namespace
 
-LuaState::LuaState() : mCore(std::make_shared<LuaStateCore>()) {
+LuaState::LuaState() : mCore(std::make_shared<LuaStateCore>()), mWaits(std::make_unique<LuaWaits>()) {
   lua_State* L = luaL_newstate();
   mCore->L = L;
   mCore->owner = this;
@@ -91,7 +93,7 @@ LuaState::LuaState() : mCore(std::make_shared<LuaStateCore>()) {
 
 LuaState::~LuaState() {
   lua_State* L = mCore->L;
-  LuaBinding::Forget(L);
+  mWaits->StopAll();  // no coroutine of this state resumes
   // Handles outliving the state turn inert; none may touch it now.
   mCore->L = nullptr;
   mCore->owner = nullptr;
@@ -129,6 +131,8 @@ void LuaState::InstallLoader() {
   lua_pop(L, 1);
 }
 
+void LuaState::SetLoader(std::unique_ptr<LuaFileLoader> loader) { mLoader = std::move(loader); }
+
 void LuaState::OpenLibrary(const char* name, lua_CFunction opener) {
   lua_State* L = mCore->L;
   const int top = lua_gettop(L);
@@ -164,8 +168,7 @@ bool LuaState::Start() {
 void LuaState::ReportError(std::string_view message) { Console::Error(message); }
 
 bool LuaState::DoFile(const std::string& fileName) {
-  LuaFileLoader* loader = LuaFileLoader::Instance();
-  std::optional<std::string> bytes = loader ? loader->ReadFile(fileName) : std::nullopt;
+  std::optional<std::string> bytes = mLoader ? mLoader->ReadFile(fileName) : std::nullopt;
   if (!bytes) {
     ReportError("Cannot open script " + fileName + ": it is in no script bundle");
     return false;

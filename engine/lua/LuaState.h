@@ -1,6 +1,6 @@
 #pragma once
 // One Lua interpreter with the host's classes bound into it. Scripts come
-// through the current LuaFileLoader; errors in calls the host makes are
+// through the state's own LuaFileLoader; errors in calls the host makes are
 // logged with their traceback and end only that call.
 #include <memory>
 #include <string>
@@ -12,15 +12,18 @@
 
 namespace skiff {
 
+class LuaFileLoader;
+class LuaWaits;
+
 class LuaState {
  public:
   // The name of the binding's own start-up script, read through the loader.
   static constexpr const char* STARTUP_SCRIPT = "skiff.lua";
 
   // A state with the standard libraries (LuaJIT's bit and ffi included);
-  // `require` asks the current loader.
+  // `require` asks the state's loader.
   LuaState();
-  // Invalidates every handle, then closes the state.
+  // Ends the script waits, invalidates every handle, then closes the state.
   ~LuaState();
   LuaState(const LuaState&) = delete;
   LuaState& operator=(const LuaState&) = delete;
@@ -29,6 +32,13 @@ class LuaState {
   const std::shared_ptr<LuaStateCore>& core() const { return mCore; }
   // The state of a lua_State (its main thread or a coroutine of it).
   static LuaState* Of(lua_State* L);
+
+  // The loader every script file and required module is read through; the
+  // state keeps it. Until one is set, no script file exists.
+  void SetLoader(std::unique_ptr<LuaFileLoader> loader);
+  LuaFileLoader* loader() const { return mLoader.get(); }
+  // The coroutines waiting on the engine's tasks (the script-side waits).
+  LuaWaits& waits() { return *mWaits; }
 
   // Calls `opener`; a table it returns becomes package.loaded[name].
   void OpenLibrary(const char* name, lua_CFunction opener);
@@ -63,6 +73,8 @@ class LuaState {
  private:
   void InstallLoader();
   std::shared_ptr<LuaStateCore> mCore;
+  std::unique_ptr<LuaFileLoader> mLoader;
+  std::unique_ptr<LuaWaits> mWaits;
 };
 
 }  // namespace skiff

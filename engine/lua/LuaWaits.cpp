@@ -2,40 +2,52 @@
 // WaitForFixedUpdate, WaitForEndOfFrame, Yield) yields; an engine task
 // resumes it when the wait ends. StartCoroutine(f, ...) runs f as such a
 // coroutine; StopCoroutine(co) drops its pending wait.
+#include "engine/lua/LuaWaits.h"
+
 #include <string>
-#include <unordered_map>
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaState.h"
-#include "engine/task/Task.h"
 
 namespace skiff {
+
+void LuaWaits::StopAll() {
+  auto waiting = std::move(mWaiting);
+  mWaiting.clear();
+  for (auto& [co, wait] : waiting) wait.task.Stop();
+}
+
+uint64_t LuaWaits::Add(lua_State* co, int threadRef) {
+  const uint64_t serial = mNextSerial++;
+  mWaiting[co] = Wait{threadRef, serial, {}};
+  return serial;
+}
+
+void LuaWaits::SetTask(lua_State* co, TaskHandle task) {
+  if (auto it = mWaiting.find(co); it != mWaiting.end()) it->second.task = task;
+}
+
+bool LuaWaits::IsWaiting(lua_State* co, uint64_t serial) const {
+  auto it = mWaiting.find(co);
+  return it != mWaiting.end() && it->second.serial == serial;
+}
+
+int LuaWaits::Take(lua_State* co, TaskHandle* task) {
+  auto it = mWaiting.find(co);
+  if (it == mWaiting.end()) return LUA_NOREF;
+  const int ref = it->second.threadRef;
+  if (task) *task = it->second.task;
+  mWaiting.erase(it);
+  return ref;
+}
+
 namespace {
 
 char OWNER_KEY;
 
 enum class WaitKind { Seconds, NextFrame, EndOfFrame, FixedUpdate };
-
-struct Pending {
-  std::weak_ptr<LuaStateCore> core;
-  int threadRef = LUA_NOREF;
-  TaskHandle task;
-};
-
-// Waiting coroutines by thread; main thread only.
-std::unordered_map<lua_State*, Pending>& Waiting() {
-  static auto* waiting = new std::unordered_map<lua_State*, Pending>;
-  return *waiting;
-}
-
-void Release(lua_State* co) {
-  auto it = Waiting().find(co);
-  if (it == Waiting().end()) return;
-  if (auto core = it->second.core.lock(); core && core->L) luaL_unref(core->L, LUA_REGISTRYINDEX, it->second.threadRef);
-  Waiting().erase(it);
-}
 
 // Resumes `co` with `argc` values on its stack; reports a script error with
 // the coroutine's traceback.
@@ -60,7 +72,7 @@ std::function<bool()> FixedStepAfter(double start) {
   return [start] { return !Engine::Instance() || Engine::Instance()->time().fixedTime > start; };
 }
 
-Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, WaitKind kind, double seconds) {
+Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, uint64_t serial, WaitKind kind, double seconds) {
   if (kind == WaitKind::Seconds) {
     co_await Seconds(seconds);
   } else if (kind == WaitKind::NextFrame) {
@@ -71,19 +83,19 @@ Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, WaitKind kind,
     co_await WaitUntil(FixedStepAfter(FixedTimeNow()));
   }
   auto core = weak.lock();
-  auto it = Waiting().find(co);
-  if (!core || !core->L || it == Waiting().end()) co_return;
+  if (!core || !core->L || !core->owner || !core->owner->waits().IsWaiting(co, serial)) co_return;
   lua_State* L = core->L;
   // Keep the thread referenced while it runs; a new wait takes its own.
-  const int ref = it->second.threadRef;
-  Waiting().erase(it);
-  Resume(L, co, 0);
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  const int ref = core->owner->waits().Take(co);
+  // A script may have resumed the coroutine past this wait to its end.
+  if (lua_status(co) == LUA_YIELD) Resume(L, co, 0);
+  if (core->L) luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
 int Wait(lua_State* co, WaitKind kind, double seconds) {
   LuaState* state = LuaState::Of(co);
-  if (!state || lua_pushthread(co)) {
+  if (!state || !state->L()) return luaL_error(co, "no waits while the script state closes");
+  if (lua_pushthread(co)) {
     lua_pop(co, 1);
     return luaL_error(co, "waits may only be used inside a coroutine (StartCoroutine)");
   }
@@ -94,10 +106,17 @@ int Wait(lua_State* co, WaitKind kind, double seconds) {
   lua_rawget(L, LUA_REGISTRYINDEX);
   auto* owner = static_cast<Object*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  Release(co);
-  Waiting()[co] = Pending{state->core(), ref, {}};
-  TaskHandle task = StartTask(owner, ResumeAfter(state->core(), co, kind, seconds));
-  if (auto it = Waiting().find(co); it != Waiting().end()) it->second.task = task;
+  LuaWaits& waits = state->waits();
+  // A coroutine a script resumed past its wait drops that wait.
+  TaskHandle old;
+  const int oldRef = waits.Take(co, &old);
+  if (oldRef != LUA_NOREF) {
+    luaL_unref(L, LUA_REGISTRYINDEX, oldRef);
+    old.Stop();
+  }
+  const uint64_t serial = waits.Add(co, ref);
+  TaskHandle task = StartTask(owner, ResumeAfter(state->core(), co, serial, kind, seconds));
+  waits.SetTask(co, task);
   return lua_yield(co, 0);
 }
 
@@ -109,10 +128,11 @@ int Yield(lua_State* L) { return Wait(L, WaitKind::NextFrame, 0); }
 int StopCoroutine(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
   if (!co) return luaL_error(L, "invalid arguments to method: StopCoroutine (a coroutine expected)");
-  auto it = Waiting().find(co);
-  if (it != Waiting().end()) {
-    TaskHandle task = it->second.task;
-    Release(co);
+  LuaState* state = LuaState::Of(L);
+  TaskHandle task;
+  const int ref = state && state->L() ? state->waits().Take(co, &task) : LUA_NOREF;
+  if (ref != LUA_NOREF) {
+    luaL_unref(state->L(), LUA_REGISTRYINDEX, ref);
     task.Stop();
   }
   return 0;
@@ -141,19 +161,6 @@ void LuaBinding::BindWaits(lua_State* L, Object* taskOwner) {
   for (const luaL_Reg& r : waits) {
     lua_pushcfunction(L, r.func);
     lua_setglobal(L, r.name);
-  }
-}
-
-void LuaBinding::Forget(lua_State* L) {
-  // Waits of this state's coroutines end with it.
-  for (auto it = Waiting().begin(); it != Waiting().end();) {
-    auto core = it->second.core.lock();
-    if (!core || core->L == L) {
-      it->second.task.Stop();
-      it = Waiting().erase(it);
-    } else {
-      ++it;
-    }
   }
 }
 

@@ -14,8 +14,8 @@ class LuaLoader : public LuaFileLoader {
  public:
   static constexpr const char* EXT = ".lua.bytes";
 
-  // Becomes the binding's loader, in bundle mode, with the prefix of this
-  // process's pointer width and the facade's asset manager.
+  // A loader in bundle mode, with the prefix of this process's pointer
+  // width and the facade's asset manager.
   LuaLoader();
 
   // Opens the script bundles of this pointer width that "LuaConfig" lists.

@@ -70,6 +70,14 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(mPath, ec);
 }
 
+TestTypes::TestTypes(std::initializer_list<const TypeInfo*> types) : mTypes(types) {
+  for (const TypeInfo* t : mTypes) TypeRegistry::Instance().Insert(t);
+}
+
+TestTypes::~TestTypes() {
+  for (auto it = mTypes.rbegin(); it != mTypes.rend(); ++it) TypeRegistry::Instance().Remove(*it);
+}
+
 void EngineTest::RegisterTypes() { RegisterEngineTypes(); }
 
 void EngineTest::SetUp() {

@@ -3,6 +3,7 @@
 // capture and frame stepping with a chosen dt.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/core/TypeInfo.h"
 
 namespace skiff::test {
 
@@ -52,6 +54,20 @@ class TempDir {
 
  private:
   std::filesystem::path mPath;
+};
+
+// A test's own types: registered while this lives, then taken out of the
+// registry again, so that no later test of the same program sees them.
+// Construct it before anything names the types (a fixture member).
+class TestTypes {
+ public:
+  TestTypes(std::initializer_list<const TypeInfo*> types);
+  ~TestTypes();
+  TestTypes(const TestTypes&) = delete;
+  TestTypes& operator=(const TestTypes&) = delete;
+
+ private:
+  std::vector<const TypeInfo*> mTypes;
 };
 
 class EngineTest : public ::testing::Test {

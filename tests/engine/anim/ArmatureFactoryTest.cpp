@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/EngineFixture.h"
+
 namespace skiff {
 namespace {
 
@@ -18,7 +20,9 @@ std::shared_ptr<TextureAtlasData> Atlas(const std::string& name) {
   return a;
 }
 
-TEST(ArmatureFactoryTest, DataIsKeptUnderItsNameUntilRemoved) {
+class ArmatureFactoryTest : public test::EngineTest {};
+
+TEST_F(ArmatureFactoryTest, DataIsKeptUnderItsNameUntilRemoved) {
   auto s = Skeleton("hero");
   ArmatureFactory::AddSkeletonData(s);
   ArmatureFactory::AddSkeletonData(Skeleton("other"), "alias");
@@ -40,7 +44,7 @@ TEST(ArmatureFactoryTest, DataIsKeptUnderItsNameUntilRemoved) {
   ArmatureFactory::RemoveSkeletonData("hero");  // gone already: nothing to do
 }
 
-TEST(ArmatureFactoryTest, OneNameMayHoldSeveralAtlases) {
+TEST_F(ArmatureFactoryTest, OneNameMayHoldSeveralAtlases) {
   auto a = Atlas("ui"), b = Atlas("ui");
   ArmatureFactory::AddTextureAtlasData(a);
   ArmatureFactory::AddTextureAtlasData(b);
@@ -50,6 +54,18 @@ TEST(ArmatureFactoryTest, OneNameMayHoldSeveralAtlases) {
   EXPECT_FALSE(ArmatureFactory::HasTextureAtlasData("ui"));
   EXPECT_TRUE(a->disposed);
   EXPECT_TRUE(b->disposed);
+}
+
+// The data is the engine's: the next engine starts with none.
+TEST_F(ArmatureFactoryTest, DataEndsWithItsEngine) {
+  ArmatureFactory::AddSkeletonData(Skeleton("hero"));
+  ArmatureFactory::AddTextureAtlasData(Atlas("hero"));
+  MakeEngine(TempOptions());
+  EXPECT_FALSE(ArmatureFactory::HasSkeletonData("hero"));
+  EXPECT_FALSE(ArmatureFactory::HasTextureAtlasData("hero"));
+  mEngine.reset();
+  ArmatureFactory::AddSkeletonData(Skeleton("hero"));  // no engine: nothing is kept
+  EXPECT_FALSE(ArmatureFactory::HasSkeletonData("hero"));
 }
 
 }  // namespace

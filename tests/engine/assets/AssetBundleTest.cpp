@@ -269,6 +269,42 @@ TEST_F(AssetBundleTest, ABundleNameLoadsOnce) {
   EXPECT_TRUE(AssetBundle::LoadFromFile(Path("ui_main.ab")));
 }
 
+// The open bundles and the kept assets are the engine's: the next engine
+// starts with neither, and a bundle that outlived its engine still closes
+// cleanly. With no engine, nothing outlives an unload.
+TEST_F(AssetBundleTest, OpenAndKeptListsEndWithTheEngine) {
+  auto b = OpenUi();
+  ASSERT_TRUE(b);
+  ObjectRef<TextAsset> text = b->LoadAsset<TextAsset>("hello");
+  b->Unload(false);
+  auto open = OpenUi();
+  ASSERT_TRUE(open);
+  EXPECT_EQ(AssetBundle::KeptAssetCount(), 1u);
+  ASSERT_TRUE(text);
+
+  MakeEngine(TempOptions());
+  EXPECT_FALSE(text) << "kept assets go with their engine";
+  EXPECT_EQ(AssetBundle::KeptAssetCount(), 0u);
+  EXPECT_TRUE(AssetBundle::AllLoaded().empty());
+  EXPECT_EQ(AssetBundle::FindLoaded("ui/main"), nullptr);
+  auto again = AssetBundle::LoadFromFile(Path("ui_main.ab"));
+  EXPECT_TRUE(again) << "the bundle of the last engine does not hold the name";
+  ObjectRef<TextAsset> fromOld = open->LoadAsset<TextAsset>("hello");
+  EXPECT_TRUE(fromOld) << "the old bundle is still open";
+  open->Unload(false);
+  EXPECT_FALSE(fromOld) << "on no engine's list, it keeps nothing";
+  EXPECT_EQ(AssetBundle::AllLoaded(), std::vector<AssetBundle*>{again.get()});
+  again.reset();
+
+  mEngine.reset();
+  auto alone = AssetBundle::LoadFromFile(Path("ui_main.ab"));
+  ASSERT_TRUE(alone);
+  ObjectRef<TextAsset> loose = alone->LoadAsset<TextAsset>("hello");
+  ASSERT_TRUE(loose);
+  alone->Unload(false);
+  EXPECT_FALSE(loose);
+}
+
 TEST_F(AssetBundleTest, BrokenArchivesAndIndexesAreLoggedErrors) {
   using nlohmann::json;
   auto withAssets = [](json assets) { return json{{"name", "b"}, {"assets", std::move(assets)}}; };

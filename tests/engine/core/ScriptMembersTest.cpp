@@ -219,7 +219,11 @@ SKIFF_DEFINE_TYPE(Shape, Object::StaticType()) {
 SKIFF_DEFINE_TYPE(Square, Shape::StaticType()) {}
 SKIFF_DEFINE_TYPE(Stranger, Object::StaticType()) {}
 
+// The test classes, registered for one test.
+test::TestTypes ShapeTypes() { return {Shape::StaticType(), Square::StaticType(), Stranger::StaticType()}; }
+
 TEST(ScriptMembersTest, OverloadsAreToldApartByCountAndTypes) {
+  const test::TestTypes types = ShapeTypes();
   Shape shape;
   Square square;
   square.setName("sq");
@@ -256,6 +260,7 @@ TEST(ScriptMembersTest, OverloadsAreToldApartByCountAndTypes) {
 }
 
 TEST(ScriptMembersTest, PropertiesStaticsConstantsAndEnums) {
+  const test::TestTypes types = ShapeTypes();
   Square sq;
   const TypeInfo* type = Square::StaticType();
   auto set = [&](std::string_view name, Arg v) {
@@ -300,6 +305,7 @@ TEST(ScriptMembersTest, PropertiesStaticsConstantsAndEnums) {
   EXPECT_EQ(type->FindField("area"), nullptr);
 
   const TypeInfo* tint = DeclareEnum<Tint>("Tint", {{"Red", Tint::Red}, {"Blue", Tint::Blue}});
+  const test::TestTypes tintType{tint};
   EXPECT_EQ(TypeRegistry::Instance().Find("Tint"), tint);
   EXPECT_TRUE(tint->isEnum);
   const std::vector<std::pair<std::string, long long>> values = {{"Red", 1}, {"Blue", 5}};
@@ -307,6 +313,7 @@ TEST(ScriptMembersTest, PropertiesStaticsConstantsAndEnums) {
 }
 
 TEST(ScriptMembersTest, TypesNameThemselvesAndChainToObject) {
+  const test::TestTypes types = ShapeTypes();
   const TypeInfo* shape = Shape::StaticType();
   EXPECT_EQ(FindProperty(shape, "next")->typeName(), "Shape");
   std::set<std::string> signatures;

@@ -37,10 +37,7 @@ SKIFF_DEFINE_TYPE(Holder, Behaviour::StaticType()) {
 
 class TemplateTest : public test::EngineTest {
  protected:
-  void RegisterTypes() override {
-    test::EngineTest::RegisterTypes();
-    Holder::StaticType();
-  }
+  test::TestTypes mTypes{Holder::StaticType()};
 };
 
 const char* kTemplate = R"({

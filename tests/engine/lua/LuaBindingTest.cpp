@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaWaits.h"
 #include "tests/engine/lua/LuaFixture.h"
 
 namespace skiff {
@@ -59,10 +60,7 @@ namespace {
 
 class LuaBindingTest : public test::LuaTest {
  protected:
-  void RegisterTypes() override {
-    test::LuaTest::RegisterTypes();
-    Probe::StaticType();
-  }
+  test::TestTypes mTypes{Probe::StaticType()};
   void SetUp() override {
     test::LuaTest::SetUp();
     mProbe = mOwner->AddComponent<Probe>();
@@ -224,8 +222,8 @@ TEST_F(LuaBindingTest, ScriptErrorsInHostCallsAreLoggedAndEndOnlyThatCall) {
 }
 
 TEST_F(LuaBindingTest, RequireReadsModulesThroughTheLoader) {
-  mLoader.files["game/hero.lua"] = "return {name = 'Oar'}";
-  mLoader.files["broken.lua"] = "return {";
+  mLoader->files["game/hero.lua"] = "return {name = 'Oar'}";
+  mLoader->files["broken.lua"] = "return {";
   EXPECT_EQ(Eval("require('game.hero').name"), "Oar");
   EXPECT_EQ(Eval("require('game.hero') == require('game.hero')"), "true");
   EXPECT_NE(ErrorOf("require 'game.none'").find("no script 'game/none.lua' in the script bundles"), std::string::npos);
@@ -257,6 +255,51 @@ TEST_F(LuaBindingTest, CoroutineWaitsResumeOnTheEngineTasks) {
   ASSERT_TRUE(Run("StartCoroutine(function() Yield(); error('inside') end)"));
   Step(1);
   EXPECT_NE(mConsole->Dump().find("inside"), std::string::npos);
+}
+
+// A script may resume a waiting coroutine itself; the wait it left must
+// neither cut its next wait short nor resume it once it has ended.
+TEST_F(LuaBindingTest, AWaitLeftByTheScriptNeverResumesItsCoroutine) {
+  ASSERT_TRUE(Run(R"(
+    steps = {}
+    co = StartCoroutine(function()
+      WaitForSeconds(1)
+      steps[#steps + 1] = 'woke'
+      WaitForSeconds(10)
+      steps[#steps + 1] = 'late'
+    end)
+    coroutine.resume(co)
+    ended = StartCoroutine(function() WaitForSeconds(1) end)
+    coroutine.resume(ended))"));
+  EXPECT_EQ(Eval("table.concat(steps, ',')"), "woke");
+  StepSeconds(2);
+  EXPECT_EQ(Eval("table.concat(steps, ',')"), "woke") << "the first wait's end is not the second's";
+  StepSeconds(9);
+  EXPECT_EQ(Eval("table.concat(steps, ',')"), "woke,late");
+  for (const test::LogLine& line : mConsole->lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+  EXPECT_EQ(mLua->waits().size(), 0u);
+}
+
+// Loaders and waits are each state's own: a second state neither takes the
+// first one's scripts nor ends its waits when it closes.
+TEST_F(LuaBindingTest, EachStateHasItsOwnLoaderAndWaits) {
+  mLoader->files["who.lua"] = "who = 'first'";
+  auto other = std::make_unique<LuaState>();
+  auto otherLoader = std::make_unique<test::MemoryLoader>();
+  otherLoader->files["who.lua"] = "who = 'second'";
+  other->SetLoader(std::move(otherLoader));
+  other->Bind(mOwner);
+  ASSERT_TRUE(mLua->DoFile("who.lua"));
+  EXPECT_EQ(Eval("who"), "first");
+  ASSERT_TRUE(other->DoString("StartCoroutine(function() WaitForSeconds(1); never = true end)"));
+  ASSERT_TRUE(Run("StartCoroutine(function() WaitForSeconds(1); woke = true end)"));
+  EXPECT_EQ(mLua->waits().size(), 1u);
+  EXPECT_EQ(other->waits().size(), 1u);
+  other.reset();
+  StepSeconds(1.5);
+  EXPECT_EQ(Eval("woke"), "true");
+  EXPECT_EQ(mLua->waits().size(), 0u);
+  EXPECT_FALSE(LuaState().DoFile("who.lua")) << "a state without a loader has no scripts";
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ class LuaTest : public EngineTest {
     EngineTest::SetUp();
     mOwner = SceneObject::Create("LuaOwner");
     mLua = std::make_unique<LuaState>();
+    auto loader = std::make_unique<MemoryLoader>();
+    mLoader = loader.get();
+    mLua->SetLoader(std::move(loader));
     mLua->Bind(mOwner);
   }
   void TearDown() override {
@@ -56,7 +59,7 @@ class LuaTest : public EngineTest {
     return e;
   }
 
-  MemoryLoader mLoader;
+  MemoryLoader* mLoader = nullptr;  // the state's
   SceneObject* mOwner = nullptr;
   std::unique_ptr<LuaState> mLua;
 };
