@@ -302,5 +302,21 @@ TEST_F(LuaBindingTest, EachStateHasItsOwnLoaderAndWaits) {
   EXPECT_FALSE(LuaState().DoFile("who.lua")) << "a state without a loader has no scripts";
 }
 
+// A finalizer that runs while the state closes may touch the waits; it gets
+// a script error, never a host crash.
+TEST_F(LuaBindingTest, WaitsTouchedWhileTheStateClosesFailAsScriptErrors) {
+  ASSERT_TRUE(Run(R"(
+    co = StartCoroutine(function() WaitForSeconds(5) end)
+    keep = newproxy(true)
+    getmetatable(keep).__gc = function()
+      StopCoroutine(co)
+      coroutine.wrap(function() WaitForSeconds(1) end)()
+    end)"));
+  EXPECT_EQ(mLua->waits().size(), 1u);
+  mLua.reset();
+  StepSeconds(6);
+  EXPECT_EQ(RunningTaskCount(), 0u);
+}
+
 }  // namespace
 }  // namespace skiff
