@@ -77,7 +77,15 @@ Engine::~Engine() {
     if (!root) root = mObjects.front().get();
     RemoveSceneObjectTree(root);
   }
-  for (auto it = mSystemOrder.rbegin(); it != mSystemOrder.rend(); ++it) mSystems.erase(*it);
+  // Last made, first gone. A system leaves the map before its destructor
+  // runs, so one that asks for another meanwhile never finds it half gone;
+  // a system made during teardown is made last and so goes next.
+  while (!mSystemOrder.empty()) {
+    const std::type_index type = mSystemOrder.back();
+    mSystemOrder.pop_back();
+    auto node = mSystems.extract(type);
+    node.mapped().reset();
+  }
   mPrefs->Save();
   gCurrent = nullptr;
 }

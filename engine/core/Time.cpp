@@ -20,10 +20,15 @@ SKIFF_DEFINE_STATIC_CLASS(Time) {
 }
 
 namespace {
-TimeState& state() {
-  static TimeState none;
+// Without an engine, time reads as at start and setters change nothing.
+const TimeState& state() {
+  static const TimeState none;
   Engine* e = Engine::Instance();
   return e ? e->time() : none;
+}
+TimeState* mutableState() {
+  Engine* e = Engine::Instance();
+  return e ? &e->time() : nullptr;
 }
 }  // namespace
 
@@ -38,9 +43,13 @@ double Time::time() {
 }
 double Time::unscaledTime() { return state().unscaledTime; }
 float Time::timeScale() { return state().timeScale; }
-void Time::setTimeScale(float s) { state().timeScale = std::max(0.0f, s); }
+void Time::setTimeScale(float s) {
+  if (TimeState* t = mutableState()) t->timeScale = std::max(0.0f, s);
+}
 float Time::fixedDeltaTime() { return state().fixedDeltaTime; }
-void Time::setFixedDeltaTime(float s) { state().fixedDeltaTime = std::max(0.0001f, s); }
+void Time::setFixedDeltaTime(float s) {
+  if (TimeState* t = mutableState()) t->fixedDeltaTime = std::max(0.0001f, s);
+}
 int64_t Time::frameCount() { return state().frameCount; }
 
 }  // namespace skiff

@@ -9,6 +9,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Console.h"
+#include "engine/core/Engine.h"
 #include "engine/core/RectTransform.h"
 #include "engine/device/Handheld.h"
 #include "engine/device/Reachability.h"
@@ -88,13 +89,15 @@ std::mt19937_64& Rng() {
   return rng;
 }
 
-struct MemoryHooks {
+// The running engine's: hooks a script set go with its engine.
+struct MemoryHooks : EngineSystem {
+  explicit MemoryHooks(Engine&) {}
   std::function<void()> collectGarbage;
   std::function<void()> unloadUnused;
 };
-MemoryHooks& memoryHooks() {
-  static MemoryHooks h;
-  return h;
+MemoryHooks* memoryHooks() {
+  Engine* e = Engine::Instance();
+  return e ? &e->System<MemoryHooks>() : nullptr;
 }
 
 }  // namespace
@@ -264,17 +267,22 @@ int64_t Util::GetTime() { return Clock::Now(); }
 double Util::GetTimestamp() { return static_cast<double>(Clock::Now()); }
 
 void Util::SetMemoryHooks(std::function<void()> collectGarbage, std::function<void()> unloadUnused) {
-  memoryHooks() = {std::move(collectGarbage), std::move(unloadUnused)};
+  if (MemoryHooks* h = memoryHooks()) {
+    h->collectGarbage = std::move(collectGarbage);
+    h->unloadUnused = std::move(unloadUnused);
+  }
 }
 
 void Util::CollectGarbage() {
-  auto collect = memoryHooks().collectGarbage;  // a copy: the hook may replace the hooks
+  MemoryHooks* h = memoryHooks();
+  auto collect = h ? h->collectGarbage : nullptr;  // a copy: the hook may replace the hooks
   if (collect) collect();
 }
 
 void Util::ClearMemory() {
   CollectGarbage();
-  auto unload = memoryHooks().unloadUnused;
+  MemoryHooks* h = memoryHooks();
+  auto unload = h ? h->unloadUnused : nullptr;
   if (unload) unload();
 }
 
