@@ -41,10 +41,8 @@ namespace fs = std::filesystem;
 
 class ScriptHostTest : public test::PipelineTest {
  protected:
-  void RegisterTypes() override {
-    test::PipelineTest::RegisterTypes();
-    ScriptFlags::StaticType();
-  }
+  // Registered for the test's life only.
+  test::TestTypes mTypes{ScriptFlags::StaticType()};
   void SetUp() override {
     test::PipelineTest::SetUp();
     ScriptFlags::exitOnce = false;

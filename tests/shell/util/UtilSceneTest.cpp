@@ -21,13 +21,13 @@ class UtilSceneTest : public UtilTest {
  protected:
   void SetUp() override {
     UtilTest::SetUp();
-    UtilMarker::StaticType();
     root = SceneObject::Create("root");
     a = SceneObject::Create("a", root->transform());
     b = SceneObject::Create("b", a->transform());
     peer = SceneObject::Create("peer", root->transform());
     b->AddComponent<UtilMarker>()->value = 7;
   }
+  test::TestTypes mTypes{UtilMarker::StaticType()};  // registered for the test's life only
   SceneObject *root = nullptr, *a = nullptr, *b = nullptr, *peer = nullptr;
 };
 
