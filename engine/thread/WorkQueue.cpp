@@ -79,7 +79,30 @@ void WorkQueue::WorkerLoop() {
   }
 }
 
+ServiceThread WorkQueue::StartService(std::function<void(const CancelToken&)> body, std::function<void()> wake) {
+  if (mPool->stop().cancelled()) return {};
+  std::erase_if(mServices, [](const auto& w) { return w.expired(); });
+  auto state = std::make_shared<ServiceThread::State>();
+  state->token = NewToken();
+  state->wake = std::move(wake);
+  state->thread = std::thread([box = mPool->mailbox(), token = state->token, body = std::move(body)] {
+    try {
+      body(token);
+    } catch (const JobCancelled&) {
+    } catch (const std::exception& e) {
+      box->Post([msg = std::string(e.what())] { Console::Error("Service failed: " + msg); });
+    } catch (...) {
+      box->Post([] { Console::Error("Service failed: unknown error"); });
+    }
+  });
+  mServices.push_back(state);
+  return ServiceThread(std::move(state));
+}
+
 void WorkQueue::Shutdown() {
+  // Services first: they may still post to the mailbox or wait on jobs.
+  for (auto& weak : std::exchange(mServices, {}))
+    if (auto state = weak.lock()) ServiceThread::Stop(*state);
   // Dropped outside any lock: their futures and completions end cancelled.
   mPool->Close().clear();
   mPool->stop().Cancel();

@@ -20,6 +20,7 @@
 #include "engine/thread/CancelToken.h"
 #include "engine/thread/JobFuture.h"
 #include "engine/thread/Mailbox.h"
+#include "engine/thread/ServiceThread.h"
 
 namespace skiff {
 
@@ -109,6 +110,12 @@ class WorkQueue : public EngineSystem {
   void ParallelFor(size_t count, unsigned width, const std::function<void(size_t item, unsigned slot)>& body,
                    const std::function<void(size_t item)>& inOrder = {}, const CancelToken& cancel = CancelToken());
 
+  // Starts `body(token)` on a thread of its own (see ServiceThread.h); the
+  // handle stops it, and so does the queue's shutdown, before the mailbox
+  // closes. What the body throws is logged on the main thread ("Service
+  // failed: <message>"). After shutdown nothing starts: the handle is empty.
+  ServiceThread StartService(std::function<void(const CancelToken&)> body, std::function<void()> wake = {});
+
   // Main thread; the destructor calls it. See the teardown note above.
   void Shutdown();
 
@@ -128,6 +135,7 @@ class WorkQueue : public EngineSystem {
 
   std::shared_ptr<detail::Pool> mPool;
   std::vector<std::thread> mThreads;
+  std::vector<std::weak_ptr<ServiceThread::State>> mServices;
 };
 
 }  // namespace skiff
