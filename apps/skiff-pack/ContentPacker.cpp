@@ -15,6 +15,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Text.h"
 #include "engine/lua/LuaBuiltinScripts.h"
+#include "shell/update/ManifestName.h"
 #include "shell/util/Util.h"
 
 namespace skiff::pack {
@@ -33,6 +34,13 @@ constexpr const char* SCRIPT_PREFIXES[] = {"Lua32", "Lua64"};
 
 // Manifest lines split at "|" and at line feeds, so names may hold neither.
 bool IsManifestSafe(const std::string& name) { return name.find_first_of("|\r\n") == std::string::npos; }
+
+// Why the client would refuse a file of this name (it names a bundle or a
+// data file on the server and in the cache), or empty.
+std::string NameProblem(const std::string& name) {
+  const std::string why = shell::ManifestName::Problem(name);
+  return why.empty() ? why : "its name " + why;
+}
 
 std::string Manifest(const std::map<std::string, fs::path>& files, std::string* why) {
   std::string text;
@@ -232,6 +240,10 @@ bool ContentPacker::ImportAssets() {
       Fail(file, "its name holds '|' or a line break");
       continue;
     }
+    if (const std::string why = NameProblem(path); !why.empty()) {
+      Fail(file, why);
+      continue;
+    }
     ImportedAsset asset;
     std::string why;
     std::vector<std::string> warnings;
@@ -260,6 +272,10 @@ bool ContentPacker::ReadScripts() {
     const std::string rel = fs::relative(file, mOptions.content / "lua").generic_string();
     if (file.extension() != ".lua") {
       ok = Fail(file, "is not a Lua script (.lua)");
+      continue;
+    }
+    if (const std::string why = NameProblem(rel); !why.empty()) {
+      ok = Fail(file, why);
       continue;
     }
     auto text = ReadAll(file);
@@ -418,7 +434,11 @@ bool ContentPacker::WriteData() {
       names.push_back(rel);
     }
     for (const std::string& name : names) {
-      std::string why;
+      std::string why = NameProblem(name);
+      if (!why.empty()) {
+        ok = Fail(file, why);
+        continue;
+      }
       if (!IsManifestSafe(name) || name == "xversion.txt") {
         ok = Fail(file, "cannot be a data file under this name");
         continue;

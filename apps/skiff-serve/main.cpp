@@ -39,10 +39,12 @@ std::string ContentType(const fs::path& file) {
   return "application/octet-stream";
 }
 
-// The file a request path names, or nothing when it is outside `root` (by
-// name or through a link) or not a regular file.
+// The file a (decoded) request path names, or nothing when it is outside
+// `root` (by name or through a link) or not a regular file.
 std::optional<fs::path> Locate(const fs::path& root, const std::string& path) {
   if (path.size() < 2 || path[0] != '/') return std::nullopt;
+  // A decoded %00 would cut the name short at the file system.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   auto file = skiff::files::ResolveInside(root, std::string_view(path).substr(1));
   std::error_code ec;
   if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;

@@ -51,28 +51,43 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url,
   return r;
 }
 
-std::string WebRequest::EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
+namespace {
+// Percent-escapes every byte but A-Z a-z 0-9 - . _ ~
+void Escape(std::string& out, std::string_view s) {
   static const char* HEX = "0123456789ABCDEF";
-  auto escape = [](std::string& out, const std::string& s) {
-    for (unsigned char c : s) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-          c == '_' || c == '~') {
-        out.push_back(static_cast<char>(c));
-      } else {
-        out.push_back('%');
-        out.push_back(HEX[c >> 4]);
-        out.push_back(HEX[c & 15]);
-      }
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(HEX[c >> 4]);
+      out.push_back(HEX[c & 15]);
     }
-  };
+  }
+}
+}  // namespace
+
+std::string WebRequest::EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out.push_back('&');
-    escape(out, name);
+    Escape(out, name);
     out.push_back('=');
-    escape(out, value);
+    Escape(out, value);
   }
   return out;
+}
+
+std::string WebRequest::EscapePath(std::string_view path) {
+  std::string out;
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    Escape(out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) return out;
+    out.push_back('/');
+    start = slash + 1;
+  }
 }
 
 void WebRequest::Send() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   // "a=1&b=x%20y": names and values percent-escaped except A-Z a-z 0-9 - . _ ~
   static std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
+  // A relative file path for a URL: every byte of each segment escaped the
+  // same way, the '/' between segments kept ("my notes/#1.txt" ->
+  // "my%20notes/%231.txt").
+  static std::string EscapePath(std::string_view path);
 
  private:
   friend class WebRequestSystem;

@@ -14,15 +14,18 @@
 #include "shell/native/SDKAdapter.h"
 #include "shell/update/DownloadVerifier.h"
 #include "shell/update/GameManager.h"
+#include "shell/update/ManifestName.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
 namespace fs = std::filesystem;
 
 namespace {
-// The name's place in the cache, or nothing (logged) when it would escape it.
+// The name's place in the cache, or nothing (logged) when it would escape
+// it or is no name a packer may write.
 std::optional<fs::path> CacheTarget(const std::string& name) {
-  auto p = files::ResolveInside(AppConst::CachePath(), name);
+  std::optional<fs::path> p;
+  if (ManifestName::Problem(name).empty()) p = files::ResolveInside(AppConst::CachePath(), name);
   if (!p) Util::LogWarning("Skipped unsafe manifest name: " + name);
   return p;
 }
@@ -185,7 +188,8 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
     // interrupted update never leaves a half file under the real name.
     const fs::path partial = target.string() + ".download";
     for (;;) {
-      const std::string url = WithFreshQuery(baseUri + name);
+      // The name stays as it is on disk; only the request escapes it.
+      const std::string url = WithFreshQuery(baseUri + WebRequest::EscapePath(name));
       Util::Log("Update file: " + url);
       auto req = WebRequest::GetToFile(url, partial.string());
       req->Send();

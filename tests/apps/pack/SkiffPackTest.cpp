@@ -241,5 +241,41 @@ TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {
   EXPECT_TRUE(fs::exists(mDir.path() / "busy/notes.txt"));
 }
 
+TEST_F(SkiffPackTest, FileNamesTheClientWouldRefuseAreErrors) {
+  struct Case {
+    std::string file;
+    std::string expected;
+  };
+  // NUL, "." and ".." cannot name a file on disk; the client's table has them.
+  const Case refused[] = {
+      {"data/ctl\x01.txt", "data/ctl\x01.txt: its name holds a control byte"},
+      {"data/tab\there.txt", "data/tab\there.txt: its name holds a control byte"},
+      {"data/del\x7f.txt", "data/del\x7f.txt: its name holds a control byte"},
+      {"data/back\\slash.txt", "data/back\\slash.txt: its name holds a backslash"},
+      {"assets/ui/main/back\\slash.txt", "assets/ui/main/back\\slash.txt: its name holds a backslash"},
+      {"lua/ctl\x02.lua", "lua/ctl\x02.lua: its name holds a control byte"},
+  };
+  for (const Case& c : refused) {
+    const fs::path content = CopyFixture();
+    files::WriteAtomic(content / c.file, "x");
+    const PackRun run = Pack(content, mDir.path() / "out", "--quiet");
+    EXPECT_EQ(run.code, 1) << c.file;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.file << " gave:\n" << run.output;
+  }
+
+  // Names that only need escaping in a URL are the game's to choose.
+  const std::string accepted[] = {"notes/my notes #1 100%.txt", "a+b=c&d.txt", "caf\xC3\xA9/\xE6\x97\xA5.txt"};
+  const fs::path content = CopyFixture();
+  for (const std::string& name : accepted) files::WriteAtomic(content / "data" / name, "text of " + name);
+  const fs::path out = mDir.path() / "out";
+  const PackRun run = Pack(content, out, "--quiet");
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::string xversion = "\n" + files::ReadAll(out / "server/tables/xversion.txt").value_or("");
+  for (const std::string& name : accepted) {
+    EXPECT_NE(xversion.find("\n" + name + "|" + Util::MD5("text of " + name) + "|"), std::string::npos) << name;
+    EXPECT_EQ(files::ReadAll(out / "server/tables" / name), "text of " + name);
+  }
+}
+
 }  // namespace
 }  // namespace skiff::shell
