@@ -175,6 +175,13 @@ int WebRequest::OnProgress(void* self, int64_t, int64_t downNow, int64_t, int64_
     r->mSeenUp = upNow;
     r->mLastActivity = now;
   }
+  // A followed redirect's body never reaches Receive; it is read and
+  // dropped, so it is bounded here.
+  if (r->mHeaderCode >= 300 && r->mHeaderCode < 400 && r->mMaxMemory > 0 &&
+      static_cast<uint64_t>(downNow) > r->mMaxMemory) {
+    r->mLocalError = TooLarge(false, r->mMaxMemory, std::nullopt);
+    return 1;
+  }
   if (r->mStallLimit.count() > 0 && now - r->mLastActivity >= r->mStallLimit) {
     r->mLocalError = "no data received for " + Duration(r->mStallLimit);
     return 1;

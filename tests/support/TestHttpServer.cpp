@@ -88,6 +88,12 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
           {req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.remote_port});
     }
     const Fault fault = TakeFault(req.path);
+    if (fault.kind == Fault::Kind::EndlessRedirect) {
+      res.status = fault.status;
+      res.set_header("Location", fault.location);
+      SendEndless(res, std::make_shared<const std::string>(64 * 1024, 'x'), true, mStopping);
+      return;
+    }
     if (fault.kind == Fault::Kind::Status) {
       res.status = fault.status;
       res.set_content("error " + std::to_string(fault.status), "text/plain");

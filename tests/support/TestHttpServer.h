@@ -37,13 +37,14 @@ class TestHttpServer {
   // slow, stall, endless, overlong) use the path's content; without content
   // the path answers 404.
   struct Fault {
-    enum class Kind { None, Status, DropMidBody, TruncatedBody, Slow, StallAfter, Endless, Overlong };
+    enum class Kind { None, Status, DropMidBody, TruncatedBody, Slow, StallAfter, Endless, Overlong, EndlessRedirect };
     Kind kind = Kind::None;
     int status = 500;       // Status: the code sent, with a short text body
     int chunks = 8;         // Slow: the body goes out in this many pieces ...
     int chunkDelayMs = 30;  // ... with this pause before each
     uint64_t bytes = 0;     // StallAfter: bytes sent; Overlong: the length announced
     bool chunked = true;    // Endless: chunked, or without a length (up to the close)
+    std::string location;   // EndlessRedirect: where it points
 
     static Fault Status(int code) { return {Kind::Status, code}; }
     // Announces the full Content-Length, sends half the body, closes.
@@ -61,6 +62,10 @@ class TestHttpServer {
     // Announces a Content-Length of `length`, then sends the content over
     // and over towards it.
     static Fault Overlong(uint64_t length) { return {Kind::Overlong, 200, 8, 30, length}; }
+    // A 302 to `location` whose chunked body never ends (content or not).
+    static Fault EndlessRedirect(std::string location) {
+      return {Kind::EndlessRedirect, 302, 8, 30, 0, true, std::move(location)};
+    }
   };
 
   struct Request {

@@ -246,7 +246,14 @@ TEST_F(WebRequestLimitsTest, RedirectsAreFewAndStayOnHttpOrHttps) {
     EXPECT_EQ(req->text(), c.text);
   }
   EXPECT_EQ(other.CountFor("/there"), 1u);
-  mEngine.reset();  // its kept-alive connections go before `other`
+
+  // A redirect whose own body never ends is bounded like a body in memory.
+  limits().maxMemoryBytes = MiB;
+  mServer.SetFault("/endless-hop", Fault::EndlessRedirect("/end"));
+  auto endless = Run(WebRequest::Get(mServer.Url("/endless-hop")));
+  EXPECT_EQ(endless->error(), "response too large (more than 1048576 bytes, limit 1048576)");
+  EXPECT_EQ(mServer.CountFor("/end"), 1u);  // from /hop2 only
+  mEngine.reset();                          // its kept-alive connections go before `other`
 }
 
 TEST(WebRequestRedirectRule, HttpsNeverGoesBackToHttp) {
