@@ -1,6 +1,8 @@
 #include "engine/net/WebRequest.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -13,7 +15,25 @@ namespace skiff {
 
 namespace {
 constexpr long CONNECT_TIMEOUT_MS = 15000;
-constexpr long MAX_REDIRECTS = 20;
+constexpr long MAX_REDIRECTS = 5;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string Duration(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+  return std::to_string(d.count()) + " ms";
+}
 
 std::string Describe(CURLcode code, const char* detail) {
   std::string text = curl_easy_strerror(code);
@@ -105,6 +125,10 @@ void WebRequest::Send() {
     return;
   }
   mEasy = easy;
+  const WebRequestSystem::Limits& limits = system->limits();
+  mMaxMemory = limits.maxMemoryBytes;
+  mStallLimit = limits.stall;
+  mLastActivity = std::chrono::steady_clock::now();
   curl_easy_setopt(easy, CURLOPT_URL, mUrl.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
@@ -115,11 +139,18 @@ void WebRequest::Send() {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  // The header callback also refuses https to http and other schemes, with
+  // a readable error; this is the transfer library's own guard.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
-  // No overall deadline: the platform decides when a transfer is abandoned.
+  // No overall deadline (a large download may take long); a transfer that
+  // stops moving fails after the stall limit instead (the progress callback).
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 0L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &WebRequest::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Skiff");
   if (mKind == Kind::Post) {
     curl_slist* headers = nullptr;
@@ -146,31 +177,121 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
 }
 
 size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
+  return static_cast<WebRequest*>(self)->Header(data, size * count);
+}
+
+int WebRequest::OnProgress(void* self, int64_t, int64_t downNow, int64_t, int64_t upNow) {
   auto* r = static_cast<WebRequest*>(self);
-  const size_t n = size * count;
+  const auto now = std::chrono::steady_clock::now();
+  // The counters also move for bodies the library reads and drops (a
+  // redirect's), so they count as activity too.
+  if (downNow != r->mSeenDown || upNow != r->mSeenUp) {
+    r->mSeenDown = downNow;
+    r->mSeenUp = upNow;
+    r->mLastActivity = now;
+  }
+  // A followed redirect's body never reaches Receive; it is read and
+  // dropped, so it is bounded here.
+  if (r->mHeaderCode >= 300 && r->mHeaderCode < 400 && r->mMaxMemory > 0 &&
+      static_cast<uint64_t>(downNow) > r->mMaxMemory) {
+    r->mLocalError = TooLarge(false, r->mMaxMemory, std::nullopt);
+    return 1;
+  }
+  if (r->mStallLimit.count() > 0 && now - r->mLastActivity >= r->mStallLimit) {
+    r->mLocalError = "no data received for " + Duration(r->mStallLimit);
+    return 1;
+  }
+  return 0;
+}
+
+size_t WebRequest::Header(const char* data, size_t n) {
+  mLastActivity = std::chrono::steady_clock::now();
+  const std::string_view line(data, n);
   // Each response (redirects, interim answers) starts with its status line;
   // the last one is the final answer.
-  if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-    std::string line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    r->mStatusLine = std::move(line);
+  if (line.starts_with("HTTP/")) {
+    mStatusLine = std::string(Trim(line));
+    mHeaderCode = 0;
+    const size_t space = mStatusLine.find(' ');
+    if (space != std::string::npos)
+      std::from_chars(mStatusLine.data() + space + 1, mStatusLine.data() + mStatusLine.size(), mHeaderCode);
+    const char* current = nullptr;
+    curl_easy_getinfo(static_cast<CURL*>(mEasy), CURLINFO_EFFECTIVE_URL, &current);
+    if (current && StartsWithNoCase(current, "https:")) mHttpsSeen = true;
+    return n;
+  }
+  const bool redirect = mHeaderCode >= 300 && mHeaderCode < 400;
+  if (redirect && StartsWithNoCase(line, "location:")) {
+    const std::string_view location = Trim(line.substr(9));
+    if (!RedirectAllowed(mHttpsSeen, location)) {
+      mLocalError = "redirect refused: " + std::string(location);
+      return 0;
+    }
+  } else if (!redirect && StartsWithNoCase(line, "content-length:")) {
+    // An announced body over the limit fails before its first byte.
+    const std::string_view value = Trim(line.substr(15));
+    uint64_t announced = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
+    const std::optional<uint64_t> limit = BodyLimit(mHeaderCode);
+    if (limit && (ec == std::errc::result_out_of_range || (ec == std::errc() && announced > *limit))) {
+      mLocalError = TooLarge(mKind == Kind::File && mHeaderCode < 400, *limit,
+                             ec == std::errc() ? std::optional(announced) : std::nullopt);
+      return 0;
+    }
   }
   return n;
 }
 
+bool WebRequest::RedirectAllowed(bool fromHttps, std::string_view location) {
+  // A scheme is letters, digits, "+", "-", "." before the first ":", starting
+  // with a letter; anything else is a reference relative to the page.
+  size_t i = 0;
+  while (i < location.size() && (std::isalnum(static_cast<unsigned char>(location[i])) || location[i] == '+' ||
+                                 location[i] == '-' || location[i] == '.'))
+    ++i;
+  const bool hasScheme =
+      i > 0 && i < location.size() && location[i] == ':' && std::isalpha(static_cast<unsigned char>(location[0]));
+  if (!hasScheme) return true;
+  const std::string_view scheme = location.substr(0, i + 1);
+  if (StartsWithNoCase(scheme, "https:")) return true;
+  return StartsWithNoCase(scheme, "http:") && !fromHttps;
+}
+
+std::optional<uint64_t> WebRequest::BodyLimit(long code) const {
+  if (mKind == Kind::File && code < 400) return mMaxBytes;
+  if (mMaxMemory == 0) return std::nullopt;
+  return mMaxMemory;
+}
+
+std::string WebRequest::TooLarge(bool file, uint64_t limit, std::optional<uint64_t> announced) {
+  std::string text = file ? "download larger than expected (" : "response too large (";
+  text += announced ? std::to_string(*announced) + " bytes announced" : "more than " + std::to_string(limit) + " bytes";
+  return text + ", limit " + std::to_string(limit) + ")";
+}
+
 size_t WebRequest::Receive(const char* data, size_t n) {
+  mLastActivity = std::chrono::steady_clock::now();
   long code = 0;
   curl_easy_getinfo(static_cast<CURL*>(mEasy), CURLINFO_RESPONSE_CODE, &code);
-  mDownloaded += n;
-  if (mKind != Kind::File || code >= 400) {
+  const bool toFile = mKind == Kind::File && code < 400;
+  // Bodies without a length (chunked, or up to the close) are bounded here.
+  const uint64_t held = toFile ? mFileBytes : mText.size();
+  if (const std::optional<uint64_t> limit = BodyLimit(code); limit && held + n > *limit) {
+    mLocalError = TooLarge(toFile, *limit, std::nullopt);
+    return 0;
+  }
+  if (!toFile) {
     mText.append(data, n);
+    mDownloaded += n;
     return n;
   }
   if (!mFile && !OpenFile()) return 0;
   if (std::fwrite(data, 1, n, mFile) != n) {
-    mWriteError = "cannot write " + mFilePath + ": " + std::strerror(errno);
+    mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return 0;
   }
+  mFileBytes += n;
+  mDownloaded += n;
   return n;
 }
 
@@ -181,7 +302,7 @@ bool WebRequest::OpenFile() {
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   mFile = std::fopen(mFilePath.c_str(), "wb");
   if (!mFile) {
-    mWriteError = "cannot write " + mFilePath + ": " + std::strerror(errno);
+    mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -193,12 +314,14 @@ void WebRequest::Complete(int curlCode) {
   // An empty successful body still yields the file.
   if (code == CURLE_OK && mKind == Kind::File && mResponseCode < 400 && !mFile) OpenFile();
   if (mFile) {
-    if (std::fclose(mFile) != 0 && mWriteError.empty())
-      mWriteError = "cannot write " + mFilePath + ": " + std::strerror(errno);
+    if (std::fclose(mFile) != 0 && mLocalError.empty())
+      mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     mFile = nullptr;
   }
-  if (!mWriteError.empty()) {
-    mError = mWriteError;
+  if (!mLocalError.empty()) {
+    mError = mLocalError;
+  } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+    mError = "too many redirects (more than " + std::to_string(MAX_REDIRECTS) + ")";
   } else if (code != CURLE_OK) {
     mError = Describe(code, mCurlError);
   } else if (mResponseCode >= 400) {

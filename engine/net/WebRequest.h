@@ -2,9 +2,11 @@
 // One HTTP(S) transfer run by the engine's WebRequestSystem on the main
 // thread: polled once per frame, never blocking. Keep the shared_ptr and
 // wait with `co_await *req` or by checking isDone() each frame.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +32,14 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
+  // GetToFile: the most the file may receive (the size the caller expects).
+  // A body announced or streamed beyond it fails at once, the file holding
+  // no more than `bytes`. Set before Send.
+  void SetMaxBytes(uint64_t bytes) { mMaxBytes = bytes; }
+
   // Starts the transfer on the current engine; no-op once sent (or aborted).
+  // Limits (WebRequestSystem::Limits): the stall limit, the in-memory body
+  // limit, at most 5 redirects, http and https only, never https to http.
   void Send();
   // Stops it; it then reads done with error "aborted". No-op once done.
   void Abort();
@@ -48,6 +57,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::string& filePath() const { return mFilePath; }
   bool sent() const { return mSent; }
 
+  // Whether a redirect from a page (https or not) to `location` (a Location
+  // header's value, absolute or relative) is followed.
+  static bool RedirectAllowed(bool fromHttps, std::string_view location);
+
   // "a=1&b=x%20y": names and values percent-escaped except A-Z a-z 0-9 - . _ ~
   static std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
   // A relative file path for a URL: every byte of each segment escaped the
@@ -62,7 +75,13 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, int64_t downTotal, int64_t downNow, int64_t upTotal, int64_t upNow);
+  size_t Header(const char* data, size_t n);
   size_t Receive(const char* data, size_t n);
+  // The body limit for the current response: the file's maximum for a
+  // successful download, the memory limit otherwise.
+  std::optional<uint64_t> BodyLimit(long code) const;
+  static std::string TooLarge(bool file, uint64_t limit, std::optional<uint64_t> announced);
   bool OpenFile();
   // Called by the system when curl reports the transfer over.
   void Complete(int curlCode);
@@ -77,9 +96,17 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string mText;
   std::string mError;
   std::string mStatusLine;
-  std::string mWriteError;
+  std::string mLocalError;  // why a callback stopped the transfer
   long mResponseCode = 0;
   uint64_t mDownloaded = 0;
+  uint64_t mFileBytes = 0;
+  std::optional<uint64_t> mMaxBytes;
+  uint64_t mMaxMemory = 0;
+  std::chrono::milliseconds mStallLimit{0};
+  std::chrono::steady_clock::time_point mLastActivity;
+  int64_t mSeenDown = 0, mSeenUp = 0;  // progress counters at the last activity
+  long mHeaderCode = 0;                // status of the response whose headers arrive
+  bool mHttpsSeen = false;             // some hop of the transfer was https
   bool mSent = false;
   bool mDone = false;
   bool mErrorBody = false;  // the body being received belongs to a status >= 400

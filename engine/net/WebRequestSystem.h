@@ -2,7 +2,9 @@
 // The engine's transfers: one curl multi handle, so connections to a host
 // are kept and reused across requests, advanced once per frame after Update
 // without blocking.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -14,6 +16,16 @@ class WebRequest;
 
 class WebRequestSystem : public EngineSystem {
  public:
+  // What a hostile or broken server may cost; read by each request when sent.
+  struct Limits {
+    // A request that receives (or sends) no byte for this long fails, so
+    // that its caller's retry takes over. Zero: no limit.
+    std::chrono::milliseconds stall{20000};
+    // Bodies kept in memory (Get, PostForm, error bodies) larger than this
+    // fail the request. Zero: no limit.
+    uint64_t maxMemoryBytes = 16 * 1024 * 1024;
+  };
+
   explicit WebRequestSystem(Engine& engine);
   // Ends every transfer still running (each reads "aborted").
   ~WebRequestSystem() override;
@@ -23,6 +35,7 @@ class WebRequestSystem : public EngineSystem {
   // The current engine's system (created on first use); null without an engine.
 
   size_t activeCount() const { return mActive.size(); }
+  Limits& limits() { return mLimits; }
   // One non-blocking pass: moves data, then completes finished transfers.
   void Poll();
 
@@ -36,6 +49,7 @@ class WebRequestSystem : public EngineSystem {
   void* mMulti = nullptr;                                          // CURLM*
   std::unordered_map<void*, std::shared_ptr<WebRequest>> mActive;  // by CURL*
   bool mPolling = false;
+  Limits mLimits;
 };
 
 }  // namespace skiff

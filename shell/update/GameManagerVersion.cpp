@@ -192,6 +192,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       const std::string url = WithFreshQuery(baseUri + WebRequest::EscapePath(name));
       Util::Log("Update file: " + url);
       auto req = WebRequest::GetToFile(url, partial.string());
+      req->SetMaxBytes(remote.SizeOf(name));
       req->Send();
       for (;;) {
         report(req->downloadedBytes());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,6 +38,42 @@ void SendSlowly(httplib::Response& res, std::shared_ptr<const std::string> conte
                              return sink.write(content->data() + offset, n);
                            });
 }
+using Stop = std::shared_ptr<std::atomic<bool>>;
+
+void SendThenStall(httplib::Response& res, std::shared_ptr<const std::string> content, size_t bytes, Stop stop) {
+  bytes = std::min(bytes, content->size());
+  res.set_content_provider(content->size(), BODY_TYPE,
+                           [content, bytes, stop](size_t offset, size_t, httplib::DataSink& sink) {
+                             if (offset < bytes) return sink.write(content->data() + offset, bytes - offset);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                             return !*stop;
+                           });
+}
+
+// The content repeated from `offset` on, up to `limit` bytes.
+bool SendRepeated(httplib::DataSink& sink, const std::string& content, size_t offset, size_t limit) {
+  if (content.empty()) return false;
+  const size_t at = offset % content.size();
+  const size_t n = std::min(content.size() - at, limit);
+  return sink.write(content.data() + at, n);
+}
+
+void SendEndless(httplib::Response& res, std::shared_ptr<const std::string> content, bool chunked, Stop stop) {
+  auto provider = [content, stop](size_t offset, httplib::DataSink& sink) {
+    return !*stop && SendRepeated(sink, *content, offset, SIZE_MAX);
+  };
+  if (chunked)
+    res.set_chunked_content_provider(BODY_TYPE, provider);
+  else
+    res.set_content_provider(BODY_TYPE, provider);
+}
+
+void SendOverlong(httplib::Response& res, std::shared_ptr<const std::string> content, uint64_t length, Stop stop) {
+  res.set_content_provider(static_cast<size_t>(length), BODY_TYPE,
+                           [content, stop](size_t offset, size_t left, httplib::DataSink& sink) {
+                             return !*stop && SendRepeated(sink, *content, offset, left);
+                           });
+}
 }  // namespace
 
 TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) {
@@ -51,6 +88,12 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
           {req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.remote_port});
     }
     const Fault fault = TakeFault(req.path);
+    if (fault.kind == Fault::Kind::EndlessRedirect) {
+      res.status = fault.status;
+      res.set_header("Location", fault.location);
+      SendEndless(res, std::make_shared<const std::string>(64 * 1024, 'x'), true, mStopping);
+      return;
+    }
     if (fault.kind == Fault::Kind::Status) {
       res.status = fault.status;
       res.set_content("error " + std::to_string(fault.status), "text/plain");
@@ -81,6 +124,15 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
       case Fault::Kind::Slow:
         SendSlowly(res, content, fault.chunks, fault.chunkDelayMs);
         break;
+      case Fault::Kind::StallAfter:
+        SendThenStall(res, content, static_cast<size_t>(fault.bytes), mStopping);
+        break;
+      case Fault::Kind::Endless:
+        SendEndless(res, content, fault.chunked, mStopping);
+        break;
+      case Fault::Kind::Overlong:
+        SendOverlong(res, content, fault.bytes, mStopping);
+        break;
       default:
         res.set_content(*content, BODY_TYPE);
         break;
@@ -102,6 +154,7 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
 }
 
 TestHttpServer::~TestHttpServer() {
+  *mStopping = true;
   mServer->stop();
   if (mThread.joinable()) mThread.join();
 }

@@ -13,7 +13,9 @@
 // entries, which win over the folder; a path with none of them answers 404. Every setter may be called while
 // requests run. Destroy the server after the clients that talk to it (their
 // kept-alive connections otherwise hold its threads for up to a second).
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,13 +34,17 @@ namespace skiff::test {
 class TestHttpServer {
  public:
   // How a path misbehaves. Faults that shape the body (drop, truncate,
-  // slow) use the path's content; without content the path answers 404.
+  // slow, stall, endless, overlong) use the path's content; without content
+  // the path answers 404.
   struct Fault {
-    enum class Kind { None, Status, DropMidBody, TruncatedBody, Slow };
+    enum class Kind { None, Status, DropMidBody, TruncatedBody, Slow, StallAfter, Endless, Overlong, EndlessRedirect };
     Kind kind = Kind::None;
     int status = 500;       // Status: the code sent, with a short text body
     int chunks = 8;         // Slow: the body goes out in this many pieces ...
     int chunkDelayMs = 30;  // ... with this pause before each
+    uint64_t bytes = 0;     // StallAfter: bytes sent; Overlong: the length announced
+    bool chunked = true;    // Endless: chunked, or without a length (up to the close)
+    std::string location;   // EndlessRedirect: where it points
 
     static Fault Status(int code) { return {Kind::Status, code}; }
     // Announces the full Content-Length, sends half the body, closes.
@@ -48,6 +54,18 @@ class TestHttpServer {
     static Fault TruncatedBody() { return {Kind::TruncatedBody}; }
     // The whole body, slowly: chunks x delayMs in all.
     static Fault Slow(int chunks = 8, int delayMs = 30) { return {Kind::Slow, 200, chunks, delayMs}; }
+    // The full Content-Length and the first `n` bytes, then nothing more with
+    // the connection held open (until the server is destroyed).
+    static Fault StallAfter(uint64_t n) { return {Kind::StallAfter, 200, 8, 30, n}; }
+    // The content over and over without end, until the client goes away.
+    static Fault Endless(bool chunked = true) { return {Kind::Endless, 200, 8, 30, 0, chunked}; }
+    // Announces a Content-Length of `length`, then sends the content over
+    // and over towards it.
+    static Fault Overlong(uint64_t length) { return {Kind::Overlong, 200, 8, 30, length}; }
+    // A 302 to `location` whose chunked body never ends (content or not).
+    static Fault EndlessRedirect(std::string location) {
+      return {Kind::EndlessRedirect, 302, 8, 30, 0, true, std::move(location)};
+    }
   };
 
   struct Request {
@@ -103,6 +121,8 @@ class TestHttpServer {
 
   std::unique_ptr<httplib::Server> mServer;
   std::thread mThread;
+  // Set first in teardown: bodies that wait or never end give up.
+  std::shared_ptr<std::atomic<bool>> mStopping = std::make_shared<std::atomic<bool>>(false);
   int mPort = 0;
   mutable std::mutex mLock;
   std::map<std::string, std::string> mContent;
