@@ -75,15 +75,17 @@ void GameManager::DecodeVersionFile(std::string_view content, VersionManifest& m
       Util::Log("Same key name:" + name);
       continue;
     }
+    // Only a size the line gives counts: it bounds the download.
     uint64_t size = 0;
+    bool sized = false;
     if (f.size() > 2) {
       std::string_view s = f[2];
       while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-      std::from_chars(s.data(), s.data() + s.size(), size);
+      sized = std::from_chars(s.data(), s.data() + s.size(), size).ec == std::errc();
     }
     m.names.push_back(name);
     m.dict.emplace(name, std::string(f[1]));
-    m.size.emplace(std::move(name), size);
+    if (sized) m.size.emplace(std::move(name), size);
   }
 }
 
@@ -192,7 +194,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       const std::string url = WithFreshQuery(baseUri + WebRequest::EscapePath(name));
       Util::Log("Update file: " + url);
       auto req = WebRequest::GetToFile(url, partial.string());
-      req->SetMaxBytes(remote.SizeOf(name));
+      if (auto size = remote.GivenSize(name)) req->SetMaxBytes(*size);
       req->Send();
       for (;;) {
         report(req->downloadedBytes());

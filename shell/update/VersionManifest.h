@@ -1,6 +1,7 @@
 #pragma once
 // A decoded "version.txt" or "xversion.txt": lines of name "|" MD5 "|" size.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,9 +18,12 @@ struct VersionManifest {
     auto it = dict.find(name);
     return it != dict.end() && it->second == digest;
   }
-  uint64_t SizeOf(const std::string& name) const {
+  uint64_t SizeOf(const std::string& name) const { return GivenSize(name).value_or(0); }
+  // The size the manifest line gives, if it gives one.
+  std::optional<uint64_t> GivenSize(const std::string& name) const {
     auto it = size.find(name);
-    return it == size.end() ? 0 : it->second;
+    if (it == size.end()) return std::nullopt;
+    return it->second;
   }
 };
 

@@ -186,6 +186,21 @@ TEST_F(GameManagerTest, ADownloadThatDoesNotMatchItsDigestIsRetried) {
   EXPECT_GE(mServer.CountFor("/res/android/f.ab"), 2u);
 }
 
+TEST_F(GameManagerTest, ADownloadLongerThanItsManifestSizeFailsAtOnceAndIsRetried) {
+  const std::string good = "the real content";
+  const std::string unsized = "a line without a size still downloads";
+  mServer.Serve("/res/android/version.txt", Line("f.ab", good) + "g.ab|" + shell::Util::MD5(unsized) + "\n");
+  mServer.Serve("/res/android/f.ab", good);
+  mServer.Serve("/res/android/g.ab", unsized);
+  mServer.SetFault("/res/android/f.ab", TestHttpServer::Fault::Endless(false), 1);
+  Start();
+  ASSERT_TRUE(RunUntilLog("App Startup..."));
+  EXPECT_EQ(LogsWithPrefix("Failed to load '" + mServer.Url("/res/android/f.ab?r=")), 1);
+  EXPECT_EQ(Read(Cache() / "f.ab"), good);
+  EXPECT_EQ(Read(Cache() / "g.ab"), unsized);
+  EXPECT_EQ(mServer.CountFor("/res/android/f.ab"), 2u);
+}
+
 TEST_F(GameManagerTest, ManifestNamesThatEscapeTheCacheAreSkipped) {
   const std::string evil = "evil";
   mServer.Serve("/res/android/version.txt", Line("../../outside.ab", evil) + Line("ok.ab", "ok"));
