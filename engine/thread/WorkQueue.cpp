@@ -232,6 +232,12 @@ void WorkQueue::ParallelFor(size_t count, unsigned width, const std::function<vo
     if (!failure) report();
   }
   if (!failure) report();
+  {
+    // The exceptions end on this thread, not on whichever drops the batch
+    // last: the sanitizer cannot see the library's own reference counting.
+    std::lock_guard guard(batch->lock);
+    batch->errors.clear();
+  }
   if (failure) std::rethrow_exception(failure);
   if (reported < count) throw JobCancelled();
 }
