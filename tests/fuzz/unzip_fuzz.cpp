@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path root = Root(), archive = root / "in.zip", box = root / "box", out = box / "out";
   std::error_code ec;
   fs::remove_all(box, ec);
+  fs::remove(archive, ec);
   fs::create_directories(out);
 
   // Build the archive; data by entry index.
@@ -128,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::map<fs::path, std::vector<std::string>> expected;
   {
     int code = 0;
+    // libzip writes no file for an archive without entries.
     zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &code);
-    if (!z) std::abort();
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i) {
       zip_stat_t st;
       if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) std::abort();
       std::string name = st.name;
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (auto t = files::ResolveInside(out, name); t && contents.count(static_cast<zip_uint64_t>(i)))
         expected[*t].push_back(contents[static_cast<zip_uint64_t>(i)]);
     }
-    zip_discard(z);
+    if (z) zip_discard(z);
   }
 
   // Nothing beside the target, no scratch files left.
