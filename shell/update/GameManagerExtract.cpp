@@ -52,12 +52,13 @@ Task GameManager::ExtractFile() {
       for (;;) {
         if (state->isFinish) {
           const std::string& error = state->error;
-          Prefs::SetString("Version", AppConst::AppVersion);
           if (error.empty()) {
+            Prefs::SetString("Version", AppConst::AppVersion);
             Util::Log("Extract zip file finish.");
             UpdateView(LANG[3], 1);
           } else {
-            // A damaged package will not get better: go on as without one.
+            // Go on with what is there, but unpack again at the next start:
+            // a full disk or an interrupted write may not happen twice.
             Util::LogError("Failed to extract ab.zip file: " + path + "\n" + error);
           }
           break;

@@ -13,8 +13,10 @@ class Zip {
   // Unpacks an archive held in memory into `unZipDirecotyPath`, keeping the
   // entries' relative paths. Stops at the first file entry whose compressed
   // size is 0 (the packer's end mark). Entries that would land outside the
-  // folder are skipped with a warning. `action` gets the progress after
-  // every entry, in archive order, on the calling thread.
+  // folder (or into its ".partial" scratch folder) are skipped with a
+  // warning. Each file appears under its name only whole and checked; of
+  // entries naming the same file, the last one is written. `action` gets the
+  // progress after every entry, in archive order, on the calling thread.
   static void UnZipDirectory(std::string_view archiveBytes, const std::string& unZipDirecotyPath,
                              std::function<void(float)> action, int buffSize);
   // The same for an archive file.

@@ -3,11 +3,20 @@
 // archive handle over the same bytes) while progress and warnings are
 // reported on the calling thread in archive order, so the outcome matches a
 // one-by-one run.
+//
+// No file under a real name is ever partial: each entry is written to a
+// scratch file in the target's ".partial/<pid>-<job>/" folder and renamed
+// into place only once its data is complete and its checksum matched. Names
+// that resolve into ".partial" are refused; the job's scratch folder goes
+// when the job ends, and folders left by processes that no longer run go at
+// the next unpack into the same target.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -16,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Console.h"
@@ -123,19 +133,92 @@ struct Scratch {
   std::vector<char> buffer;
 };
 
+constexpr const char* PARTIAL_DIR = ".partial";
+
+// FNV-1a: scratch names need only be short and distinct, not secret.
+std::string Digest(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  static const char* hex = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = hex[h & 15];
+  return out;
+}
+
+// Scratch folders are named "<pid>-<job>"; the pid tells whether the owner
+// still runs.
+bool OwnerGone(const std::string& folder) {
+  const size_t dash = folder.find('-');
+  if (dash == 0 || dash == std::string::npos) return true;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(folder[i])) || pid > 1000000000L) return true;
+    pid = pid * 10 + (folder[i] - '0');
+  }
+  if (pid == static_cast<long>(::getpid())) return false;  // a job of ours still running
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// One unpacking's scratch folder, removed with it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const fs::path& base) : mRoot(base / PARTIAL_DIR) {
+    static std::atomic<uint64_t> jobs{0};
+    std::error_code ec;
+    for (fs::directory_iterator it(mRoot, ec), end; !ec && it != end; it.increment(ec))
+      if (OwnerGone(it->path().filename().string())) fs::remove_all(it->path(), ec);
+    mDir = mRoot / (std::to_string(::getpid()) + "-" + std::to_string(jobs.fetch_add(1)));
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(mDir, ec);
+    fs::remove(mRoot, ec);  // only when no other job uses it
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& dir() const { return mDir; }
+  fs::path FileFor(const fs::path& target, zip_uint64_t index) const {
+    return mDir / (Digest(target.native()) + "-" + std::to_string(index));
+  }
+
+ private:
+  fs::path mRoot, mDir;
+};
+
+// True when `target` lies in the scratch folder of `base`.
+bool InScratch(const fs::path& base, const fs::path& target) {
+  const fs::path rel = target.lexically_relative(base);
+  return !rel.empty() && *rel.begin() == PARTIAL_DIR;
+}
+
+struct Unlinker {
+  fs::path path;
+  ~Unlinker() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
 void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const fs::path& target, Scratch& s,
-                  FolderCache& folders) {
+                  FolderCache& folders, const ScratchFolder& scratch) {
   folders.Ensure(target.parent_path());
+  try {
+    folders.Ensure(scratch.dir());
+  } catch (const std::exception& e) {
+    throw std::runtime_error("Cannot write " + target.string() + ": " + e.what());
+  }
   std::unique_ptr<zip_file_t, EntryCloser> f(zip_fopen_index(z, index, 0));
   if (!f) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_strerror(z));
-  FdCloser fd{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  const fs::path temp = scratch.FileFor(target, index);
+  FdCloser fd{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   if (fd.fd < 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+  Unlinker cleanup{temp};
   size_t used = 0;
   for (;;) {
     if (s.buffer.size() - used < s.piece) {
       WriteAll(fd.fd, s.buffer.data(), used, target);
       used = 0;
     }
+    // Reading to the end checks the entry's CRC: a mismatch fails here.
     const zip_int64_t n = zip_fread(f.get(), s.buffer.data() + used, s.piece);
     if (n < 0) throw std::runtime_error("Cannot read entry " + name + " of zip archive: " + zip_file_strerror(f.get()));
     if (n == 0) break;
@@ -145,9 +228,14 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::string& name, const f
   const int fdNum = fd.fd;
   fd.fd = -1;
   if (::close(fdNum) != 0) throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+  if (::rename(temp.c_str(), target.c_str()) != 0)
+    throw std::runtime_error("Cannot write " + target.string() + ": " + ErrnoText());
+  cleanup.path.clear();
 }
 
-enum class Kind { Folder, File, Unsafe };
+// Superseded: a later entry writes the same file, so this one is skipped
+// (whatever the number of threads, the later entry's bytes win whole).
+enum class Kind { Folder, File, Unsafe, Superseded };
 
 struct PlannedEntry {
   zip_uint64_t index = 0;
@@ -189,7 +277,7 @@ Plan MakePlan(zip_t* z, const fs::path& base) {
       }
       std::optional<fs::path> target;
       if (!HasDriveLetter(e.name)) target = files::ResolveInside(base, e.name);
-      if (target) {
+      if (target && !InScratch(base, *target)) {
         e.kind = Kind::File;
         e.target = std::move(*target);
         ++plan.files;
@@ -201,6 +289,18 @@ Plan MakePlan(zip_t* z, const fs::path& base) {
     plan.entries.push_back(std::move(e));
   }
   plan.length = std::max<uint64_t>(pos, 1);
+  std::unordered_map<std::string, size_t> last;
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    PlannedEntry& e = plan.entries[i];
+    if (e.kind != Kind::File) continue;
+    auto [it, fresh] = last.try_emplace(e.target.native(), i);
+    if (!fresh) {
+      PlannedEntry& earlier = plan.entries[it->second];
+      earlier.kind = Kind::Superseded;
+      --plan.files;
+      it->second = i;
+    }
+  }
   return plan;
 }
 
@@ -211,12 +311,13 @@ void Report(const Plan& plan, size_t i, const std::function<void(float)>& action
   if (action) action(static_cast<float>(static_cast<double>(e.end) / static_cast<double>(plan.length)));
 }
 
-void RunSerial(zip_t* z, const Plan& plan, const std::function<void(float)>& action, int buffSize) {
+void RunSerial(zip_t* z, const Plan& plan, const std::function<void(float)>& action, int buffSize,
+               const ScratchFolder& temp) {
   Scratch scratch(buffSize);
   FolderCache folders;
   for (size_t i = 0; i < plan.entries.size(); ++i) {
     const PlannedEntry& e = plan.entries[i];
-    if (e.kind == Kind::File) ExtractEntry(z, e.index, e.name, e.target, scratch, folders);
+    if (e.kind == Kind::File) ExtractEntry(z, e.index, e.name, e.target, scratch, folders, temp);
     Report(plan, i, action);
   }
 }
@@ -226,7 +327,7 @@ void RunSerial(zip_t* z, const Plan& plan, const std::function<void(float)>& act
 // them in archive order. On a failure no new entries are taken; the entries
 // before the first failed one are still reported, then its error is thrown.
 void RunParallel(WorkQueue& queue, Archive first, std::string_view bytes, const Plan& plan,
-                 const std::function<void(float)>& action, int buffSize, unsigned width) {
+                 const std::function<void(float)>& action, int buffSize, unsigned width, const ScratchFolder& temp) {
   // Opened here, one after another: opening reads the clock's time zone,
   // which is best not raced.
   std::vector<Archive> archives;
@@ -238,7 +339,8 @@ void RunParallel(WorkQueue& queue, Archive first, std::string_view bytes, const 
       plan.entries.size(), width,
       [&](size_t i, unsigned slot) {
         const PlannedEntry& e = plan.entries[i];
-        if (e.kind == Kind::File) ExtractEntry(archives[slot].get(), e.index, e.name, e.target, scratch[slot], folders);
+        if (e.kind == Kind::File)
+          ExtractEntry(archives[slot].get(), e.index, e.name, e.target, scratch[slot], folders, temp);
       },
       [&](size_t i) { Report(plan, i, action); });
 }
@@ -252,6 +354,7 @@ void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZip
   std::replace(base.begin(), base.end(), '\\', '/');
   if (base.empty() || base.back() != '/') base += '/';
   const Plan plan = MakePlan(z.get(), fs::path(base));
+  const ScratchFolder temp{fs::path(base)};
   const unsigned width = static_cast<unsigned>(std::min<size_t>({MAX_WORKERS, UsableCpus(), plan.files / 4}));
   if (width >= 2 && plan.files >= PARALLEL_MIN_FILES && plan.bytes >= PARALLEL_MIN_BYTES) {
     // Inside a job, the pool that runs it; elsewhere (the main thread, tools
@@ -259,9 +362,9 @@ void Zip::UnZipDirectory(std::string_view archiveBytes, const std::string& unZip
     std::optional<WorkQueue> own;
     WorkQueue* queue = WorkQueue::Current();
     if (!queue) queue = &own.emplace(width - 1);
-    RunParallel(*queue, std::move(z), archiveBytes, plan, action, buffSize, width);
+    RunParallel(*queue, std::move(z), archiveBytes, plan, action, buffSize, width, temp);
   } else {
-    RunSerial(z.get(), plan, action, buffSize);
+    RunSerial(z.get(), plan, action, buffSize, temp);
   }
 }
 
@@ -279,6 +382,7 @@ void Zip::UnZipFile(const std::string& zipFilePath, const std::string& unZipFile
   const fs::path base(unZipFilePatah);
   Scratch scratch(buffSize);
   FolderCache folders;
+  const ScratchFolder temp{base};
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -289,11 +393,11 @@ void Zip::UnZipFile(const std::string& zipFilePath, const std::string& unZipFile
     const std::string bare = name.substr(name.find_last_of('/') + 1);
     if (bare.empty()) continue;
     if (st.comp_size == 0) break;
-    if (bare == "." || bare == "..") {
+    if (bare == "." || bare == ".." || bare == PARTIAL_DIR) {
       Console::Warning("Skipped unsafe entry: " + name);
       continue;
     }
-    ExtractEntry(z.get(), static_cast<zip_uint64_t>(i), name, base / bare, scratch, folders);
+    ExtractEntry(z.get(), static_cast<zip_uint64_t>(i), name, base / bare, scratch, folders, temp);
   }
 }
 

@@ -250,14 +250,43 @@ TEST_F(GameManagerTest, ThePackageIsUnpackedOncePerVersion) {
   EXPECT_FALSE(std::filesystem::exists(Cache() / "ab" / "shipped.ab"));
 }
 
-TEST_F(GameManagerTest, ADamagedPackageIsLoggedAndTheUpdateGoesOn) {
-  Write(mStreaming / "ab.zip", "PK\x03\x04 this is not an archive");
-  Start();
-  ASSERT_TRUE(RunUntilLog("App Startup..."));
-  EXPECT_EQ(LogsWithPrefix("Failed to extract ab.zip file: " + (mStreaming / "ab.zip").string() + "\n"), 1);
-  EXPECT_FALSE(mConsole->Contains("Extract zip file finish."));
-  EXPECT_EQ(Prefs::GetString("Version"), "1.0");
-  EXPECT_EQ(mServer.CountFor("/res/android/version.txt"), 1u);
+TEST_F(GameManagerTest, AFailedUnpackIsLoggedTheUpdateGoesOnAndTheNextStartUnpacksAgain) {
+  const auto zip = mStreaming / "ab.zip";
+  test::WriteWithLibzip({{"ab/good.ab", "good"}, {"ab/bad.ab", "bravo-unique-payload", false}}, zip);
+  std::string badCrc = Read(zip);
+  badCrc[badCrc.find("bravo-unique-payload") + 3] ^= 0x20;
+  const std::pair<const char*, std::string> cases[] = {
+      {"not an archive", "PK\x03\x04 this is not an archive"},
+      {"bad checksum", badCrc},
+  };
+  for (const auto& [label, bytes] : cases) {
+    SCOPED_TRACE(label);
+    mEngine.reset();
+    mConsole->Clear();
+    mServer.ClearRequests();
+    Write(zip, bytes);
+    Start();
+    ASSERT_TRUE(RunUntilLog("App Startup..."));
+    EXPECT_EQ(LogsWithPrefix("Failed to extract ab.zip file: " + zip.string() + "\n"), 1);
+    EXPECT_FALSE(mConsole->Contains("Extract zip file finish."));
+    EXPECT_EQ(Prefs::GetString("Version"), "");
+    EXPECT_FALSE(std::filesystem::exists(Cache() / "ab" / "bad.ab"));  // never a partial file
+    EXPECT_FALSE(std::filesystem::exists(Cache() / ".partial"));
+    EXPECT_EQ(mServer.CountFor("/res/android/version.txt"), 1u);
+
+    // Next start: unpacked again, and this time done.
+    test::WriteWithLibzip({{"ab/good.ab", "good"}, {"ab/bad.ab", "fixed"}}, zip);
+    mEngine.reset();
+    mConsole->Clear();
+    mServer.ClearRequests();
+    Start();
+    ASSERT_TRUE(RunUntilLog("App Startup..."));
+    EXPECT_TRUE(mConsole->Contains("Extract zip file finish."));
+    EXPECT_EQ(Read(Cache() / "ab" / "bad.ab"), "fixed");
+    EXPECT_EQ(Prefs::GetString("Version"), "1.0");
+    Prefs::SetString("Version", "");  // the next case starts afresh
+    std::filesystem::remove_all(Cache());
+  }
 }
 
 TEST_F(GameManagerTest, NoPackageCountsAsDone) {

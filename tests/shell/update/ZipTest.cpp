@@ -1,6 +1,11 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -155,10 +160,11 @@ TEST_F(ZipTest, DamagedArchivesThrowNamingTheProblem) {
     }
     // A bad checksum shows only at the entry's end: the entry before it is whole.
     const Tree tree = ReadTree(Out());
+    // The bad entry is not left under its name, whole or partial.
     if (c.left.empty()) {
       EXPECT_EQ(tree, Tree{});
     } else {
-      EXPECT_EQ(tree.at("a.txt"), "alpha");
+      EXPECT_EQ(tree, (Tree{{"a.txt", "alpha"}}));
     }
     EXPECT_EQ(progress.size(), c.left.empty() ? 0u : 1u);
   }
@@ -236,11 +242,91 @@ TEST_F(ZipTest, LargeArchiveFailureReportsTheFirstBadEntry) {
   }
   EXPECT_EQ(progress.size(), 120u);  // entries 0..119 reported, none after the bad one
   const Tree tree = ReadTree(Out());
+  EXPECT_EQ(tree.count("d0/f120.bin"), 0u);
+  EXPECT_EQ(tree.count(".partial/"), 0u);
   for (int i : {0, 60, 119})
     if (i % 40 != 7 && i != 100) {
       const std::string f = "d" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".bin";
       EXPECT_EQ(tree.at(f), big.expected.at(f)) << f;
     }
+}
+
+// Names that map to one file: the later entry wins whole, on one thread or
+// several (the parallel run raced the two writes before).
+TEST_F(ZipTest, CollidingNamesKeepTheLaterEntryWhole) {
+  const std::string early = Payload(1001, 600000), late = Payload(1002, 600000);
+  std::vector<ZipEntrySpec> small{
+      {"dup/x.bin", early}, {"dup\\x.bin", late}, {"dup/./y.bin", "y1"}, {"dup/y.bin", "y2"}};
+  std::vector<ZipEntrySpec> big;
+  for (int i = 0; i < 40; ++i) {
+    if (i == 10) big.push_back({"dup/x.bin", early, false});
+    if (i == 11) big.push_back({"dup\\x.bin", late, true});
+    if (i == 20) big.push_back({"dup/y.bin", early});
+    if (i == 39) big.push_back({"./dup/y.bin", late, false});
+    big.push_back({"f" + std::to_string(i) + ".bin", Payload(i, 150000)});
+  }
+  const std::string serialBytes = Bytes(small, "small.zip"), parallelBytes = Bytes(big, "big.zip");
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    for (const std::string* bytes : {&serialBytes, &parallelBytes}) {
+      fs::remove_all(Out());
+      Zip::UnZipDirectory(std::string_view(*bytes), Out().string(), nullptr, 2048);
+      const Tree tree = ReadTree(Out());
+      ASSERT_EQ(tree.at("dup/x.bin"), late);
+      ASSERT_EQ(tree.at("dup/y.bin"), bytes == &serialBytes ? "y2" : late);
+      ASSERT_EQ(tree.count(".partial/"), 0u);
+      ASSERT_EQ(tree.size(), bytes == &serialBytes ? 3u : 43u);
+    }
+  }
+}
+
+// A write that fails part-way (a full disk; here a file size limit in a
+// child process) leaves nothing under the file's name, says which file and
+// why, and a later run unpacks it whole.
+TEST_F(ZipTest, AWriteThatFailsLeavesNoPartialFile) {
+  const std::string big = Payload(7, size_t{3} << 20);
+  const std::string bytes = Bytes({{"small.txt", "s"}, {"big.ab", big, false}, {"after.txt", "a"}});
+  const std::string target = (Out() / "big.ab").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t{1} << 20, rlim_t{1} << 20};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(4);
+    int code = 2;
+    try {
+      Zip::UnZipDirectory(std::string_view(bytes), Out().string(), nullptr, 2048);
+    } catch (const std::runtime_error& e) {
+      const std::string m = e.what();
+      code = m.find(target) != std::string::npos && m.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 3;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no error, 3: the message lacks the file or the reason";
+  EXPECT_EQ(ReadTree(Out()), (Tree{{"small.txt", "s"}}));
+
+  Zip::UnZipDirectory(std::string_view(bytes), Out().string(), nullptr, 2048);
+  EXPECT_EQ(ReadTree(Out()), (Tree{{"small.txt", "s"}, {"big.ab", big}, {"after.txt", "a"}}));
+}
+
+// Scratch files left by a process that was killed go at the next unpack;
+// entry names cannot reach the scratch folder.
+TEST_F(ZipTest, ScratchFilesOfDeadProcessesGoAndEntriesCannotReachThem) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path stale = Out() / ".partial" / (std::to_string(child) + "-0");
+  fs::create_directories(stale);
+  std::ofstream(stale / "leftover") << "half";
+  const std::string bytes = Bytes({{"a.txt", "a"}, {".partial/x", "x"}, {"b/../.partial\\y", "y"}});
+  Zip::UnZipDirectory(std::string_view(bytes), Out().string(), nullptr, 2048);
+  EXPECT_EQ(ReadTree(Out()), (Tree{{"a.txt", "a"}}));
+  EXPECT_EQ(Warnings(*mConsole),
+            (std::vector<std::string>{"Skipped unsafe entry: .partial/x", "Skipped unsafe entry: b/../.partial/y"}));
 }
 
 TEST_F(ZipTest, UnZipFileDropsFoldersAndStopsAtTheEndMark) {
