@@ -50,6 +50,7 @@ std::string DownloadVerifier::Check(const Job& job) {
     std::filesystem::remove(job.partial, ec);
     return "MD5 mismatch: expected " + job.digest + ", received " + digest;
   }
+  std::filesystem::create_directories(job.target.parent_path(), ec);
   std::filesystem::rename(job.partial, job.target, ec);
   if (ec) {
     std::filesystem::remove(job.partial, ec);

@@ -21,6 +21,13 @@ namespace skiff::shell {
 namespace fs = std::filesystem;
 
 namespace {
+// Downloads left by an ended process; none is in hand when a list starts.
+void RemoveStaleDownloads() {
+  std::error_code ec;
+  const fs::path dir = fs::path(AppConst::CachePath()) / ManifestName::PARTIAL_DIR;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".download") fs::remove(it->path(), ec);
+}
 // The name's place in the cache, or nothing (logged) when it would escape
 // it or is no name a packer may write.
 std::optional<fs::path> CacheTarget(const std::string& name) {
@@ -164,6 +171,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
   // shown and fetched again like one whose download failed.
   DownloadVerifier verifier;
   std::deque<std::string> pending(names.begin(), names.end());
+  RemoveStaleDownloads();
   auto report = [&](uint64_t current) {
     UpdateView(label, total ? static_cast<float>(done + current) / static_cast<float>(total) : 1);
   };
@@ -186,9 +194,11 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
     const std::string name = pending.front();
     pending.pop_front();
     const fs::path target = *files::ResolveInside(AppConst::CachePath(), name);
-    // Written beside the target and moved into place once verified, so an
-    // interrupted update never leaves a half file under the real name.
-    const fs::path partial = target.string() + ".download";
+    // Written in the cache's folder of unfinished files, where no manifest
+    // name can point, and moved into place once verified, so an interrupted
+    // update never leaves a half file under a real name.
+    const fs::path partial =
+        fs::path(AppConst::CachePath()) / ManifestName::PARTIAL_DIR / (Util::MD5(name) + ".download");
     for (;;) {
       // The name stays as it is on disk; only the request escapes it.
       const std::string url = WithFreshQuery(baseUri + WebRequest::EscapePath(name));

@@ -13,6 +13,7 @@ std::string ManifestName::Problem(std::string_view name) {
     if (end == std::string_view::npos) end = name.size();
     const std::string_view segment = name.substr(start, end - start);
     if (segment == "." || segment == "..") return "has a \".\" or \"..\" segment";
+    if (start == 0 && segment == PARTIAL_DIR) return "lies in the folder of unfinished files (.partial)";
     start = end + 1;
   }
   return {};

@@ -14,7 +14,10 @@ class ManifestName {
   // when it can. Control bytes (NUL and DEL too) break logs and file
   // systems; a backslash is a separator on some of them; "." and ".."
   // segments give one file several names or leave the folder.
+  // ".partial" as the first segment is refused too: unfinished downloads
+  // and unpacked entries wait there, so no name may point into it.
   static std::string Problem(std::string_view name);
+  static constexpr const char* PARTIAL_DIR = ".partial";
 };
 
 }  // namespace skiff::shell

@@ -32,6 +32,7 @@
 #include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
 #include "engine/thread/WorkQueue.h"
+#include "shell/update/ManifestName.h"
 #include "shell/update/Zip.h"
 
 namespace skiff::shell {
@@ -133,7 +134,7 @@ struct Scratch {
   std::vector<char> buffer;
 };
 
-constexpr const char* PARTIAL_DIR = ".partial";
+constexpr const char* PARTIAL_DIR = ManifestName::PARTIAL_DIR;
 
 // FNV-1a: scratch names need only be short and distinct, not secret.
 std::string Digest(const std::string& s) {

@@ -25,13 +25,13 @@ using shell::ManifestName;
 
 // Names the client takes and names it refuses; the packer's test checks the
 // ones a file system can hold.
-const std::vector<std::string> ACCEPTED = {"my notes.txt", "notes#1.txt", "100%.txt", "a+b.txt",
-                                           "caf\xC3\xA9/\xE6\x97\xA5.txt"};
+const std::vector<std::string> ACCEPTED = {
+    "my notes.txt", "notes#1.txt", "100%.txt", "a+b.txt", "caf\xC3\xA9/\xE6\x97\xA5.txt", "sub/.partial/x.txt"};
 const std::vector<std::string> REFUSED = {"ctl\x01.txt", std::string("nul\0.txt", 8),
                                           "del\x7F.txt", "sub\\x.txt",
                                           "./dot.txt",   "sub/../up.txt",
                                           "sub/.",       "..",
-                                          "tab\t.txt"};
+                                          "tab\t.txt",   ".partial/x.txt"};
 
 TEST(FileNameRules, ProblemsAndEscaping) {
   for (const std::string& name : ACCEPTED) EXPECT_EQ(ManifestName::Problem(name), "") << name;
@@ -82,7 +82,7 @@ TEST_F(FileNameTest, NamesAreEscapedOnTheWireAndRefusedOnesSkipped) {
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::string>{"/res/data/100%25.txt", "/res/data/a%2Bb.txt",
                                              "/res/data/caf%C3%A9/%E6%97%A5.txt", "/res/data/my%20notes.txt",
-                                             "/res/data/notes%231.txt"}));
+                                             "/res/data/notes%231.txt", "/res/data/sub/.partial/x.txt"}));
   EXPECT_NE(Read(Cache() / "xversion.txt").find("my notes.txt|"), std::string::npos);
 }
 

@@ -170,6 +170,8 @@ TEST_F(GameManagerTest, DownloadsShareOneScaleAndAFailedFileCountsOnce) {
   EXPECT_EQ(Read(Cache() / "big.ab"), game);
   EXPECT_EQ(Read(Cache() / "db" / "items.lua"), data);  // sub-folders are created
   EXPECT_FALSE(std::filesystem::exists(Cache() / "big.ab.download"));
+  const auto unfinished = Cache() / ".partial";
+  EXPECT_TRUE(!std::filesystem::exists(unfinished) || std::filesystem::is_empty(unfinished));
 }
 
 TEST_F(GameManagerTest, ADownloadThatDoesNotMatchItsDigestIsRetried) {
