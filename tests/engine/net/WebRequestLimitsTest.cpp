@@ -162,8 +162,11 @@ TEST_F(WebRequestLimitsTest, AnEndlessBodyDoesNotGrowMemoryAtTheDefaultLimit) {
   getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(req->error(), "response too large (more than 16777216 bytes, limit 16777216)");
   EXPECT_LE(req->text().size(), 16 * MiB);
-  // ru_maxrss is in KiB: the peak grew by less than 64 MiB.
+  // ru_maxrss is in KiB: the peak grew by less than 64 MiB. Sanitizers keep
+  // freed memory and shadow every byte, so the figure means nothing there.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+#endif
 }
 
 TEST_F(WebRequestLimitsTest, ADownloadNeverWritesMoreThanItsMaximum) {
