@@ -21,3 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.Step(0.02f);
   return 0;
 }
+
+// The shared engine starts the shell, whose script state keeps library
+// buffers that only Lua values point at, in LuaJIT's own allocator, which the
+// leak checker cannot scan. Address errors are still caught.
+extern "C" int __lsan_is_turned_off() { return 1; }
