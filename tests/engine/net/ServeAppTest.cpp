@@ -19,6 +19,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/net/WebRequest.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFixture.h"
 
 namespace skiff {
@@ -26,75 +27,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A child process whose stdout is read line by line with a deadline.
-class ServeProcess {
+// skiff-serve run for real.
+class ServeProcess : public test::ChildProcess {
  public:
-  explicit ServeProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), SKIFF_SERVE_PATH);
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    mPid = ::fork();
-    if (mPid == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    mOut = fds[0];
-  }
-  ~ServeProcess() {
-    if (mPid > 0 && Wait(0ms) < 0) {
-      ::kill(mPid, SIGKILL);
-      ::waitpid(mPid, nullptr, 0);
-    }
-    if (mOut >= 0) ::close(mOut);
-  }
-
-  // The next line, or "" once the deadline passes or the output ends.
-  std::string ReadLine(std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      auto nl = mBuffer.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = mBuffer.substr(0, nl);
-        mBuffer.erase(0, nl + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return "";
-      pollfd p{mOut, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
-      char buf[4096];
-      const ssize_t n = ::read(mOut, buf, sizeof buf);
-      if (n <= 0) return "";
-      mBuffer.append(buf, static_cast<size_t>(n));
-    }
-  }
-
-  // Exit status, or -1 while still running after `limit`.
-  int Wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      if (::waitpid(mPid, &status, WNOHANG) == mPid) {
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() >= end) return -1;
-      std::this_thread::sleep_for(5ms);
-    }
-  }
-  void Signal(int sig) { ::kill(mPid, sig); }
+  explicit ServeProcess(std::vector<std::string> args) : ChildProcess(WithProgram(std::move(args))) {}
 
  private:
-  pid_t mPid = -1;
-  int mOut = -1;
-  std::string mBuffer;
+  static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), SKIFF_SERVE_PATH);
+    return args;
+  }
 };
 
 // The status line a raw request gets, sent byte for byte (no clean-up of

@@ -1,11 +1,6 @@
 // File names in the update pipeline: escaped on the wire, kept as they are
 // in the cache, and the ones no packer may write refused.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +11,7 @@
 #include "engine/net/WebRequest.h"
 #include "shell/update/ManifestName.h"
 #include "tests/shell/update/PipelineFixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace skiff::test {
 namespace {
@@ -87,50 +83,16 @@ TEST_F(FileNameTest, NamesAreEscapedOnTheWireAndRefusedOnesSkipped) {
 }
 
 // skiff-serve on a folder and a free port, stopped with the test.
-class ServeProcess {
+class ServeProcess : public ChildProcess {
  public:
-  explicit ServeProcess(const fs::path& root) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    mPid = ::fork();
-    if (mPid == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      ::execl(SKIFF_SERVE_BIN, SKIFF_SERVE_BIN, "--port", "0", "--quiet", root.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    mOut = fds[0];
-  }
-  ~ServeProcess() {
-    if (mPid > 0) {
-      ::kill(mPid, SIGTERM);
-      ::waitpid(mPid, nullptr, 0);
-    }
-    if (mOut >= 0) ::close(mOut);
-  }
+  explicit ServeProcess(const fs::path& root)
+      : ChildProcess({SKIFF_SERVE_BIN, "--port", "0", "--quiet", root.string()}) {}
   // "http://127.0.0.1:<port>" from the first line, or "" within 5 s.
   std::string Address() {
-    std::string line;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (line.find('\n') == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-      pollfd p{mOut, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return "";
-      char buf[512];
-      const ssize_t n = ::read(mOut, buf, sizeof buf);
-      if (n <= 0) return "";
-      line.append(buf, static_cast<size_t>(n));
-    }
+    const std::string line = ReadLine();
     const size_t at = line.find("http://");
-    return at == std::string::npos ? "" : line.substr(at, line.find('\n') - at);
+    return at == std::string::npos ? "" : line.substr(at);
   }
-
- private:
-  pid_t mPid = -1;
-  int mOut = -1;
 };
 
 TEST_F(FileNameTest, ADataFileTravelsFromThePackerThroughTheServerIntoTheCache) {
