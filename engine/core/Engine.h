@@ -114,7 +114,6 @@ class Engine {
 
   static Engine* Instance();
   const EngineOptions& options() const { return mOptions; }
-  EngineOptions& mutableOptions() { return mOptions; }
 
   // Loads scene 0 (once); Step() calls it when nobody did.
   void Start();
