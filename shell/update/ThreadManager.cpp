@@ -75,7 +75,6 @@ void ThreadManager::Stop() {
 void ThreadManager::AddEvent(ThreadEvent ev, std::function<void(NotiData)> func) {
   this->func = std::move(func);
   if (!mLane) return;  // gone: no worker any more
-  std::string key = ev.Key;
   mLane->SubmitThen(
       [ev = std::move(ev), reports = mReports](const CancelToken& token) {
         try {
