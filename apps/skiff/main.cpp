@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -74,9 +73,10 @@ int main(int argc, char** argv) {
     if (fixedDt > 0) {
       dt = static_cast<float>(fixedDt);
     } else {
-      // Real time, paced to the target frame rate.
+      // Real time, paced to the target frame rate; transfers go on in the
+      // time between frames.
       int fps = skiff::Application::targetFrameRate();
-      if (fps > 0) std::this_thread::sleep_until(last + std::chrono::microseconds(1'000'000 / fps));
+      if (fps > 0) engine.Idle(last + std::chrono::microseconds(1'000'000 / fps));
       auto now = clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -292,6 +293,16 @@ void Engine::RunStartHooks() {
     mStartQueue.push_back(std::move(q));
     std::push_heap(mStartQueue.begin(), mStartQueue.end(), std::greater<>());
   }
+}
+
+void Engine::Idle(std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    if (std::chrono::steady_clock::now() >= until) return;
+    bool served = false;
+    for (size_t i = 0; i < mIdleServers.size(); ++i) served |= mIdleServers[i](until);
+    if (!served) break;
+  }
+  std::this_thread::sleep_until(until);
 }
 
 void Engine::Step(float dt) {

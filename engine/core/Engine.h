@@ -1,5 +1,6 @@
 #pragma once
 // The engine instance: owns every scene object and runs the frame.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -142,6 +143,15 @@ class Engine {
   // Runs after every destroyed object was removed at the frame's end.
   void AddPostFrameHook(Hook hook) { mPostFrame.push_back(std::move(hook)); }
 
+  // Spends the time until `until` between frames: systems whose work must
+  // not wait for the next frame (transfers) serve it as it comes; with none
+  // busy the thread sleeps. The host's frame pacing calls this.
+  void Idle(std::chrono::steady_clock::time_point until);
+  // A system's share of Idle: waits at most until the time given, serving
+  // its work; false when it had nothing to wait for.
+  using IdleServer = std::function<bool(std::chrono::steady_clock::time_point)>;
+  void AddIdleServer(IdleServer server) { mIdleServers.push_back(std::move(server)); }
+
   template <class T>
   T& System() {
     auto& slot = mSystems[typeid(T)];
@@ -208,6 +218,7 @@ class Engine {
   std::vector<PhaseHook> mAddedWhileRunning;
   // A deque: a running post-frame hook may add hooks without moving itself.
   std::deque<Hook> mPostFrame;
+  std::vector<IdleServer> mIdleServers;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;
   std::vector<std::type_index> mSystemOrder;
   std::vector<std::unique_ptr<SceneObject>> mObjects;

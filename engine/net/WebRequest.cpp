@@ -152,6 +152,12 @@ void WebRequest::Send() {
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Skiff");
+  if (mKind == Kind::File && mResumeFrom > 0) {
+    // A plain Range header: unlike the library's own resume, a 200 answer
+    // is accepted (the file starts over).
+    const std::string range = std::to_string(mResumeFrom) + "-";
+    curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by curl
+  }
   if (mKind == Kind::Post) {
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
@@ -195,6 +201,7 @@ int WebRequest::OnProgress(void* self, int64_t, int64_t downNow, int64_t, int64_
   if (r->mHeaderCode >= 300 && r->mHeaderCode < 400 && r->mMaxMemory > 0 &&
       static_cast<uint64_t>(downNow) > r->mMaxMemory) {
     r->mLocalError = TooLarge(false, r->mMaxMemory, std::nullopt);
+    r->mOverLimit = true;
     return 1;
   }
   if (r->mStallLimit.count() > 0 && now - r->mLastActivity >= r->mStallLimit) {
@@ -218,6 +225,7 @@ size_t WebRequest::Header(const char* data, size_t n) {
     const char* current = nullptr;
     curl_easy_getinfo(static_cast<CURL*>(mEasy), CURLINFO_EFFECTIVE_URL, &current);
     if (current && StartsWithNoCase(current, "https:")) mHttpsSeen = true;
+    mRangeStart.reset();
     return n;
   }
   const bool redirect = mHeaderCode >= 300 && mHeaderCode < 400;
@@ -228,15 +236,27 @@ size_t WebRequest::Header(const char* data, size_t n) {
       return 0;
     }
   } else if (!redirect && StartsWithNoCase(line, "content-length:")) {
-    // An announced body over the limit fails before its first byte.
+    // An announced body over the limit fails before its first byte; an
+    // appended one adds to the bytes the file holds.
     const std::string_view value = Trim(line.substr(15));
     uint64_t announced = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
+    const uint64_t held = mHeaderCode == 206 ? mResumeFrom : 0;
     const std::optional<uint64_t> limit = BodyLimit(mHeaderCode);
-    if (limit && (ec == std::errc::result_out_of_range || (ec == std::errc() && announced > *limit))) {
+    if (limit && (ec == std::errc::result_out_of_range ||
+                  (ec == std::errc() && (announced > *limit || held > *limit - announced)))) {
       mLocalError = TooLarge(mKind == Kind::File && mHeaderCode < 400, *limit,
                              ec == std::errc() ? std::optional(announced) : std::nullopt);
+      mOverLimit = true;
       return 0;
+    }
+  } else if (mHeaderCode == 206 && StartsWithNoCase(line, "content-range:")) {
+    // "bytes START-END/TOTAL"
+    std::string_view value = Trim(line.substr(14));
+    if (StartsWithNoCase(value, "bytes ")) {
+      value.remove_prefix(6);
+      uint64_t start = 0;
+      if (std::from_chars(value.data(), value.data() + value.size(), start).ec == std::errc()) mRangeStart = start;
     }
   }
   return n;
@@ -274,10 +294,12 @@ size_t WebRequest::Receive(const char* data, size_t n) {
   long code = 0;
   curl_easy_getinfo(static_cast<CURL*>(mEasy), CURLINFO_RESPONSE_CODE, &code);
   const bool toFile = mKind == Kind::File && code < 400;
+  if (toFile && !mFile && !(code == 206 ? OpenForAppend() : OpenFile())) return 0;
   // Bodies without a length (chunked, or up to the close) are bounded here.
   const uint64_t held = toFile ? mFileBytes : mText.size();
   if (const std::optional<uint64_t> limit = BodyLimit(code); limit && held + n > *limit) {
     mLocalError = TooLarge(toFile, *limit, std::nullopt);
+    mOverLimit = true;
     return 0;
   }
   if (!toFile) {
@@ -285,7 +307,6 @@ size_t WebRequest::Receive(const char* data, size_t n) {
     mDownloaded += n;
     return n;
   }
-  if (!mFile && !OpenFile()) return 0;
   if (std::fwrite(data, 1, n, mFile) != n) {
     mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return 0;
@@ -301,6 +322,7 @@ bool WebRequest::OpenFile() {
   const fs::path path(mFilePath);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   mFile = std::fopen(mFilePath.c_str(), "wb");
+  mFileBytes = 0;
   if (!mFile) {
     mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return false;
@@ -308,11 +330,45 @@ bool WebRequest::OpenFile() {
   return true;
 }
 
+bool WebRequest::OpenForAppend() {
+  if (mResumeFrom == 0 || mRangeStart != mResumeFrom) {
+    mLocalError = "unexpected partial answer (asked from byte " + std::to_string(mResumeFrom) + ", got " +
+                  (mRangeStart ? "byte " + std::to_string(*mRangeStart) : std::string("no range")) + ")";
+    return false;
+  }
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(mFilePath, ec);
+  if (!ec && size > mResumeFrom) std::filesystem::resize_file(mFilePath, mResumeFrom, ec);
+  if (ec || size < mResumeFrom) {
+    mLocalError = "cannot resume " + mFilePath + ": " + (ec ? ec.message() : "the file is shorter than before");
+    return false;
+  }
+  mFile = std::fopen(mFilePath.c_str(), "ab");
+  if (!mFile) {
+    mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
+    return false;
+  }
+  mFileBytes = mResumeFrom;
+  return true;
+}
+
+detail::WaitSpec WebRequest::DoneAwaiter::Spec() const {
+  // The poll wakes the task; the predicate is the fallback for an end that
+  // no poll reported (an abort).
+  if (orNextFrame) return {detail::WaitSpec::NextFrame};
+  return {detail::WaitSpec::Predicate, 0, [list = requests] {
+            for (const WebRequest* r : list)
+              if (r->isDone()) return true;
+            return false;
+          }};
+}
+
 void WebRequest::Complete(int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   curl_easy_getinfo(static_cast<CURL*>(mEasy), CURLINFO_RESPONSE_CODE, &mResponseCode);
   // An empty successful body still yields the file.
-  if (code == CURLE_OK && mKind == Kind::File && mResponseCode < 400 && !mFile) OpenFile();
+  if (code == CURLE_OK && mKind == Kind::File && mResponseCode < 400 && !mFile)
+    mResponseCode == 206 ? OpenForAppend() : OpenFile();
   if (mFile) {
     if (std::fclose(mFile) != 0 && mLocalError.empty())
       mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);

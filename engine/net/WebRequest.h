@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP(S) transfer run by the engine's WebRequestSystem on the main
-// thread: polled once per frame, never blocking. Keep the shared_ptr and
-// wait with `co_await *req` or by checking isDone() each frame.
+// thread, never blocking. Keep the shared_ptr and wait with `co_await *req`
+// (the task goes on in the very poll that ends the transfer) or by checking
+// isDone().
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/task/Task.h"
 
 namespace skiff {
 
@@ -36,6 +39,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // A body announced or streamed beyond it fails at once, the file holding
   // no more than `bytes`. Set before Send.
   void SetMaxBytes(uint64_t bytes) { mMaxBytes = bytes; }
+  // GetToFile: `path` already holds the first `offset` bytes; asks for the
+  // rest. A 206 answer starting there appends, a 200 answer starts the file
+  // over, a 206 starting elsewhere fails. Set before Send.
+  void SetResumeFrom(uint64_t offset) { mResumeFrom = offset; }
 
   // Starts the transfer on the current engine; no-op once sent (or aborted).
   // Limits (WebRequestSystem::Limits): the stall limit, the in-memory body
@@ -52,10 +59,40 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // transfer library's message for network failures; empty on success.
   const std::string& error() const { return mError; }
   const std::string& text() const { return mText; }
+  // Body bytes received by this transfer.
   uint64_t downloadedBytes() const { return mDownloaded; }
+  // GetToFile: the bytes the file holds, those it was resumed from included.
+  uint64_t fileBytes() const { return mFileBytes; }
+  // The body broke a limit (too large for memory or for the file's size),
+  // so what arrived is not worth keeping.
+  bool overLimit() const { return mOverLimit; }
   const std::string& url() const { return mUrl; }
   const std::string& filePath() const { return mFilePath; }
   bool sent() const { return mSent; }
+
+  // co_await *req, or co_await WebRequest::AnyDone(list): resumes in the
+  // poll that ends a transfer (one of the list's); with `orNextFrame`, also
+  // at the next frame at the latest (to show progress meanwhile).
+  struct DoneAwaiter {
+    std::vector<WebRequest*> requests;
+    bool orNextFrame = false;
+    bool await_ready() const noexcept {
+      for (const WebRequest* r : requests)
+        if (r->isDone()) return true;
+      return false;
+    }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+      const Waker waker = detail::SetWait(h.promise().entry, h, Spec());
+      for (WebRequest* r : requests) r->mWaker = waker;
+    }
+    void await_resume() const noexcept {}
+    detail::WaitSpec Spec() const;
+  };
+  DoneAwaiter operator co_await() { return {{this}, false}; }
+  static DoneAwaiter AnyDone(std::vector<WebRequest*> requests, bool orNextFrame) {
+    return {std::move(requests), orNextFrame};
+  }
 
   // Whether a redirect from a page (https or not) to `location` (a Location
   // header's value, absolute or relative) is followed.
@@ -83,6 +120,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::optional<uint64_t> BodyLimit(long code) const;
   static std::string TooLarge(bool file, uint64_t limit, std::optional<uint64_t> announced);
   bool OpenFile();
+  // A 206 answer: the file is cut back to the offset asked for, if needed.
+  bool OpenForAppend();
   // Called by the system when curl reports the transfer over.
   void Complete(int curlCode);
   // Ends the request with `error` without asking curl; detaches from the system.
@@ -101,6 +140,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   uint64_t mDownloaded = 0;
   uint64_t mFileBytes = 0;
   std::optional<uint64_t> mMaxBytes;
+  uint64_t mResumeFrom = 0;
+  std::optional<uint64_t> mRangeStart;  // of a 206 answer's Content-Range
   uint64_t mMaxMemory = 0;
   std::chrono::milliseconds mStallLimit{0};
   std::chrono::steady_clock::time_point mLastActivity;
@@ -109,7 +150,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool mHttpsSeen = false;             // some hop of the transfer was https
   bool mSent = false;
   bool mDone = false;
-  bool mErrorBody = false;  // the body being received belongs to a status >= 400
+  bool mOverLimit = false;
+  Waker mWaker;  // the task waiting for the end, woken by the system's poll
   std::FILE* mFile = nullptr;
   void* mEasy = nullptr;                // CURL*
   void* mHeaders = nullptr;             // curl_slist*

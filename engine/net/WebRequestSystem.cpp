@@ -10,6 +10,9 @@
 namespace skiff {
 
 namespace {
+// The most one poll spends handing over transfers that keep finishing.
+constexpr auto POLL_BUDGET = std::chrono::milliseconds(4);
+
 void InitCurlOnce() {
   // Process-wide and never undone: other engines (and threads) may still use it.
   static std::once_flag once;
@@ -27,6 +30,9 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   // request resumes in the frame its request finished.
   engine.AddHook(
       FramePhase::AfterUpdate, "WebRequests", [this] { Poll(); }, After("Tweens"));
+  // Between frames the transfers are served as their sockets move, so that
+  // the frame rate does not cap the rate of finished transfers.
+  engine.AddIdleServer([this](std::chrono::steady_clock::time_point until) { return Serve(until); });
 }
 
 WebRequestSystem::~WebRequestSystem() {
@@ -63,10 +69,21 @@ void WebRequestSystem::Remove(WebRequest& request) {
 void WebRequestSystem::Poll() {
   if (mActive.empty() || mPolling) return;
   mPolling = true;
+  // Until nothing more finishes: a task woken by an end may start the next
+  // request at once, and on a fast link that one may end within this poll
+  // too. Bounded, so a busy link cannot hold the frame up.
+  const auto deadline = std::chrono::steady_clock::now() + POLL_BUDGET;
+  while (PerformOnce() > 0 && !mActive.empty() && std::chrono::steady_clock::now() < deadline) {
+  }
+  mPolling = false;
+}
+
+size_t WebRequestSystem::PerformOnce() {
   auto* multi = static_cast<CURLM*>(mMulti);
   int running = 0;
   CURLMcode rc = curl_multi_perform(multi, &running);
   if (rc != CURLM_OK) Console::Error(std::string("web requests: ") + curl_multi_strerror(rc));
+  size_t finished = 0;
   int left = 0;
   while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
@@ -80,8 +97,24 @@ void WebRequestSystem::Poll() {
     mActive.erase(it);
     request->mSystem = nullptr;
     request->Complete(result);
+    ++finished;
+    // The waiting task goes on now, and may send its next request.
+    if (const Waker waker = std::exchange(request->mWaker, {})) waker.Wake();
   }
-  mPolling = false;
+  return finished;
+}
+
+bool WebRequestSystem::Serve(std::chrono::steady_clock::time_point until) {
+  if (mActive.empty() || !mMulti) return false;
+  while (!mActive.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) break;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    int events = 0;
+    curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, static_cast<int>(wait.count()), &events);
+    Poll();
+  }
+  return true;
 }
 
 }  // namespace skiff

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's transfers: one curl multi handle, so connections to a host
-// are kept and reused across requests, advanced once per frame after Update
-// without blocking.
+// are kept and reused across requests. Advanced after Update without
+// blocking, and between frames while the engine idles (Engine::Idle).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,12 @@ class WebRequestSystem : public EngineSystem {
 
   size_t activeCount() const { return mActive.size(); }
   Limits& limits() { return mLimits; }
-  // One non-blocking pass: moves data, then completes finished transfers.
+  // Moves data and completes finished transfers, waking the tasks waiting
+  // on them, until nothing more finishes (within a few milliseconds).
   void Poll();
+  // Waits for transfer activity until `until`, polling as sockets move.
+  // False, at once, when no transfer runs.
+  bool Serve(std::chrono::steady_clock::time_point until);
 
  private:
   friend class WebRequest;
@@ -45,6 +49,8 @@ class WebRequestSystem : public EngineSystem {
   // Takes the request's easy handle out of the multi handle and drops the
   // system's reference (the caller keeps the request alive meanwhile).
   void Remove(WebRequest& request);
+  // One perform and hand-over; the number of transfers that ended.
+  size_t PerformOnce();
 
   void* mMulti = nullptr;                                          // CURLM*
   std::unordered_map<void*, std::shared_ptr<WebRequest>> mActive;  // by CURL*

@@ -15,6 +15,21 @@ namespace skiff {
 
 struct TaskEntry;
 
+// Ends a task's wait from outside the scheduler, so that the task goes on at
+// once (within the same call) rather than at the next pass. It resumes the
+// task only while the task still stands at the wait that made the waker.
+class Waker {
+ public:
+  Waker() = default;
+  Waker(uint64_t task, uint64_t key) : mTask(task), mKey(key) {}
+  explicit operator bool() const { return mTask != 0; }
+  // Main thread only, and never from inside the task it wakes.
+  void Wake() const;
+
+ private:
+  uint64_t mTask = 0, mKey = 0;
+};
+
 namespace detail {
 // Where the innermost waiting coroutine of a task stands.
 struct WaitSpec {
@@ -22,7 +37,8 @@ struct WaitSpec {
   double until = 0;
   std::function<bool()> predicate;
 };
-void SetWait(TaskEntry* entry, std::coroutine_handle<> h, WaitSpec w);
+// The waker can end this wait early; empty outside the scheduler.
+Waker SetWait(TaskEntry* entry, std::coroutine_handle<> h, WaitSpec w);
 }  // namespace detail
 
 class Task {

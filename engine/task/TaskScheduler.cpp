@@ -8,11 +8,14 @@
 namespace skiff {
 
 namespace detail {
-void SetWait(TaskEntry* entry, std::coroutine_handle<> h, WaitSpec w) {
-  if (!entry) return;  // a task awaited outside the scheduler never resumes
+Waker SetWait(TaskEntry* entry, std::coroutine_handle<> h, WaitSpec w) {
+  if (!entry) return {};  // a task awaited outside the scheduler never resumes
+  static uint64_t lastKey = 0;
   entry->resume = h;
   entry->wait = std::move(w);
   entry->waitFrame = Time::frameCount();
+  entry->waitKey = ++lastKey;
+  return Waker(entry->id, entry->waitKey);
 }
 }  // namespace detail
 
@@ -122,6 +125,19 @@ bool TaskScheduler::Running(uint64_t id) const {
   return false;
 }
 
+void TaskScheduler::Wake(uint64_t id, uint64_t key) {
+  for (auto& e : mEntries) {
+    if (e->id != id) continue;
+    if (Alive(*e) && !e->running && e->resume && e->waitKey == key) {
+      ++mPassing;  // the entry must outlive its own resumption
+      Resume(*e);
+      --mPassing;
+      Sweep();
+    }
+    return;
+  }
+}
+
 size_t TaskScheduler::Count() const {
   return static_cast<size_t>(std::count_if(mEntries.begin(), mEntries.end(), [this](auto& e) { return Alive(*e); }));
 }
@@ -131,6 +147,10 @@ bool TaskHandle::running() const {
 }
 void TaskHandle::Stop() const {
   if (mId && Engine::Instance()) Engine::Instance()->System<TaskScheduler>().Stop(mId);
+}
+
+void Waker::Wake() const {
+  if (mTask && Engine::Instance()) Engine::Instance()->System<TaskScheduler>().Wake(mTask, mKey);
 }
 
 TaskHandle StartTask(Object* owner, Task task) {

@@ -15,6 +15,7 @@ struct TaskEntry {
   std::coroutine_handle<> resume;
   detail::WaitSpec wait;
   int64_t waitFrame = 0;
+  uint64_t waitKey = 0;  // which wait a Waker belongs to
   bool running = false;
   bool stopped = false;
 };
@@ -30,6 +31,8 @@ class TaskScheduler : public EngineSystem {
   void Stop(uint64_t id);
   bool Running(uint64_t id) const;
   size_t Count() const;
+  // Resumes task `id` if it is alive, not running and still at wait `key`.
+  void Wake(uint64_t id, uint64_t key);
 
  private:
   void Pass(bool endOfFrame);

@@ -75,10 +75,15 @@ class GameManager : public Manager {
   // stays empty.
   Task FetchManifest(const std::string& address, const std::string& check, const std::string& failure,
                      const std::string& failLabel, std::optional<std::string>& text);
-  // Downloads `names` one at a time into the cache, verified
-  // against `remote`, retrying a failed file every 2 s.
+  // Downloads `names` into the cache, verified against `remote`, retrying a
+  // failed file every 2 s: one at a time, or as many at once as the
+  // configuration's "DOWNLOADS" allows, always handed over in manifest order.
   Task DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote, const std::string& baseUri,
                      const std::string& label, const std::string& failLabel, uint64_t& done, uint64_t total);
+  // "DOWNLOADS" of the configuration: 1 when absent or not a number from 1
+  // to MAX_DOWNLOADS (logged).
+  static size_t DownloadSlots();
+  static constexpr unsigned MAX_DOWNLOADS = 32;
   // The names of `remote` that pass `wanted` and are not current in the
   // cache (by the local manifest, else by digest), in manifest order.
   static std::vector<std::string> StaleNames(const VersionManifest& local, const VersionManifest& remote,

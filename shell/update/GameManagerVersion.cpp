@@ -11,23 +11,18 @@
 #include "shell/assets/AssetManager.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
+#include "shell/core/Config.h"
 #include "shell/native/SDKAdapter.h"
 #include "shell/update/DownloadVerifier.h"
 #include "shell/update/GameManager.h"
 #include "shell/update/ManifestName.h"
+#include "shell/update/PartialDownload.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
 namespace fs = std::filesystem;
 
 namespace {
-// Downloads left by an ended process; none is in hand when a list starts.
-void RemoveStaleDownloads() {
-  std::error_code ec;
-  const fs::path dir = fs::path(AppConst::CachePath()) / ManifestName::PARTIAL_DIR;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".download") fs::remove(it->path(), ec);
-}
 // The name's place in the cache, or nothing (logged) when it would escape
 // it or is no name a packer may write.
 std::optional<fs::path> CacheTarget(const std::string& name) {
@@ -166,63 +161,98 @@ void GameManager::CompareDataVersionFile(const VersionManifest& local, const Ver
 Task GameManager::DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote,
                                 const std::string& baseUri, const std::string& label, const std::string& failLabel,
                                 uint64_t& done, uint64_t total) {
-  // One file on the wire at a time; each finished file is checked by the
-  // verifier while the next one downloads. A file that fails its check is
-  // shown and fetched again like one whose download failed.
+  // Up to DownloadSlots() files on the wire; whatever order they end in,
+  // they are handed over in the manifest's: the verifier checks each in turn
+  // while the next ones download. A file that fails its check is shown and
+  // fetched again like one whose download failed.
+  const size_t slots = DownloadSlots();
   DownloadVerifier verifier;
+  struct Transfer {
+    std::string name, url;
+    std::shared_ptr<WebRequest> request;
+  };
   std::deque<std::string> pending(names.begin(), names.end());
-  RemoveStaleDownloads();
-  auto report = [&](uint64_t current) {
+  std::deque<Transfer> running;  // in manifest order
+  const std::string cache = AppConst::CachePath();
+  auto start = [&](const std::string& name) {
+    // The name stays as it is on disk; only the request escapes it.
+    Transfer t{name, WithFreshQuery(baseUri + WebRequest::EscapePath(name)), nullptr};
+    Util::Log("Update file: " + t.url);
+    // Written in the cache's folder of unfinished files and moved into place
+    // once verified, so an interrupted update never leaves a half file under
+    // a real name; what arrived before a failure or an ended run is kept.
+    PartialDownload partial(cache, name);
+    const std::optional<uint64_t> size = remote.GivenSize(name);
+    const uint64_t resumeFrom = partial.Prepare(remote.dict.at(name), size);
+    t.request = WebRequest::GetToFile(t.url, partial.file().string());
+    if (size) t.request->SetMaxBytes(*size);
+    if (resumeFrom > 0) t.request->SetResumeFrom(resumeFrom);
+    t.request->Send();
+    return t;
+  };
+  auto report = [&] {
+    uint64_t current = 0;
+    for (const Transfer& t : running) current += t.request->fileBytes();
     UpdateView(label, total ? static_cast<float>(done + current) / static_cast<float>(total) : 1);
   };
   auto showFailure = [&](const std::string& url, const std::string& name, const std::string& error) {
     Util::LogError("Failed to load '" + url + "'.\n" + error);
     UpdateView(failLabel + name, 0);
   };
-  while (!pending.empty() || !verifier.Idle()) {
+  for (;;) {
     for (auto& f : verifier.TakeFailures()) {
       done -= f.job.bytes;  // counted again when it arrives intact
       showFailure(f.job.url, f.job.name, f.error);
       co_await Seconds(2);
       pending.push_front(f.job.name);
     }
-    if (pending.empty()) {
-      report(0);
+    while (running.size() < slots && !pending.empty()) {
+      running.push_back(start(pending.front()));
+      pending.pop_front();
+    }
+    if (running.empty()) {
+      if (verifier.Idle()) break;
+      report();
       co_await NextFrame();
       continue;
     }
-    const std::string name = pending.front();
-    pending.pop_front();
-    const fs::path target = *files::ResolveInside(AppConst::CachePath(), name);
-    // Written in the cache's folder of unfinished files, where no manifest
-    // name can point, and moved into place once verified, so an interrupted
-    // update never leaves a half file under a real name.
-    const fs::path partial =
-        fs::path(AppConst::CachePath()) / ManifestName::PARTIAL_DIR / (Util::MD5(name) + ".download");
-    for (;;) {
-      // The name stays as it is on disk; only the request escapes it.
-      const std::string url = WithFreshQuery(baseUri + WebRequest::EscapePath(name));
-      Util::Log("Update file: " + url);
-      auto req = WebRequest::GetToFile(url, partial.string());
-      if (auto size = remote.GivenSize(name)) req->SetMaxBytes(*size);
-      req->Send();
-      for (;;) {
-        report(req->downloadedBytes());
-        if (req->isDone()) break;
-        co_await NextFrame();
-      }
-      if (!req->isError()) {
-        done += req->downloadedBytes();
-        verifier.Add({name, url, partial, target, remote.dict.at(name), req->downloadedBytes()});
-        break;
-      }
-      showFailure(url, name, req->error());
-      std::error_code ec;
-      fs::remove(partial, ec);
-      req.reset();
-      co_await Seconds(2);
+    report();
+    if (!running.front().request->isDone()) {
+      std::vector<WebRequest*> list;
+      for (const Transfer& t : running) list.push_back(t.request.get());
+      co_await WebRequest::AnyDone(std::move(list), true);
+      continue;
     }
+    Transfer t = std::move(running.front());
+    running.pop_front();
+    WebRequest& req = *t.request;
+    PartialDownload partial(cache, t.name);
+    if (!req.isError()) {
+      done += req.fileBytes();
+      verifier.Add({t.name, t.url, partial.file(), *files::ResolveInside(cache, t.name), remote.dict.at(t.name),
+                    req.fileBytes()});
+      continue;
+    }
+    showFailure(t.url, t.name, req.error());
+    // Bytes worth keeping stay for the retry to resume from.
+    if (req.overLimit() || req.responseCode() >= 400 || req.fileBytes() == 0) partial.Discard();
+    t.request.reset();
+    co_await Seconds(2);
+    running.push_front(start(t.name));
   }
+}
+
+size_t GameManager::DownloadSlots() {
+  const std::string value = Config::Get("DOWNLOADS");
+  if (value.empty()) return 1;
+  unsigned n = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > MAX_DOWNLOADS) {
+    Util::LogWarning("DOWNLOADS must be a number from 1 to " + std::to_string(MAX_DOWNLOADS) + ", not \"" + value +
+                     "\"; downloading one file at a time");
+    return 1;
+  }
+  return n;
 }
 
 Task GameManager::FetchManifest(const std::string& address, const std::string& check, const std::string& failure,
@@ -274,6 +304,10 @@ Task GameManager::CheckVersion() {
       UpdateComplete();
       co_return;
     }
+    // Unfinished downloads of files still wanted are resumed; others go.
+    std::vector<std::string> wanted = gameFiles;
+    wanted.insert(wanted.end(), dataFiles.begin(), dataFiles.end());
+    PartialDownload::RemoveAllBut(cache, wanted);
     uint64_t total = 0, done = 0;
     for (const auto& n : gameFiles) total += remote.SizeOf(n);
     for (const auto& n : dataFiles) total += remoteData.SizeOf(n);
