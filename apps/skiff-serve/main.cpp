@@ -18,7 +18,7 @@
 #include <httplib.h>
 #include <CLI/CLI.hpp>
 
-#include "engine/core/Files.h"
+#include "apps/skiff-serve/ServeRules.h"
 
 namespace fs = std::filesystem;
 
@@ -39,39 +39,41 @@ std::string ContentType(const fs::path& file) {
   return "application/octet-stream";
 }
 
-// The file a (decoded) request path names, or nothing when it is outside
-// `root` (by name or through a link) or not a regular file.
-std::optional<fs::path> Locate(const fs::path& root, const std::string& path) {
-  if (path.size() < 2 || path[0] != '/') return std::nullopt;
-  // A decoded %00 would cut the name short at the file system.
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  auto file = skiff::files::ResolveInside(root, std::string_view(path).substr(1));
+// Streamed, so large bundles do not sit in memory; a single Range is
+// answered in part (downloads resume with it).
+void ServeFile(const fs::path& file, const httplib::Request& req, httplib::Response& res) {
+  using skiff::serve::ServeRules;
   std::error_code ec;
-  if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;
-  const fs::path real = fs::canonical(*file, ec);
-  if (ec) return std::nullopt;
-  auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  if (r != root.end()) return std::nullopt;
-  return real;
-}
-
-void ServeFile(const fs::path& file, httplib::Response& res) {
-  std::error_code ec;
-  const auto size = static_cast<size_t>(fs::file_size(file, ec));
+  const uint64_t size = fs::file_size(file, ec);
   auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
   if (ec || !*in) {
     res.status = 500;
     res.set_content("cannot read the file", "text/plain");
     return;
   }
-  // Streamed, so large bundles do not sit in memory.
-  res.set_content_provider(size, ContentType(file), [in](size_t offset, size_t length, httplib::DataSink& sink) {
-    char buffer[64 * 1024];
-    in->seekg(static_cast<std::streamoff>(offset));
-    in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-    const auto got = static_cast<size_t>(in->gcount());
-    return got > 0 && sink.write(buffer, got);
-  });
+  const ServeRules::Range range = ServeRules::ParseRange(req.get_header_value("Range"), size);
+  uint64_t start = 0, length = size;
+  if (range.kind == ServeRules::Range::Kind::Unsatisfiable) {
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return;
+  }
+  if (range.kind == ServeRules::Range::Kind::Part) {
+    start = range.start;
+    length = range.length;
+    res.status = 206;
+    res.set_header("Content-Range", "bytes " + std::to_string(start) + "-" + std::to_string(start + length - 1) + "/" +
+                                        std::to_string(size));
+  }
+  res.set_header("Accept-Ranges", "bytes");
+  res.set_content_provider(static_cast<size_t>(length), ContentType(file),
+                           [in, start](size_t offset, size_t left, httplib::DataSink& sink) {
+                             char buffer[64 * 1024];
+                             in->seekg(static_cast<std::streamoff>(start + offset));
+                             in->read(buffer, static_cast<std::streamsize>(std::min(left, sizeof buffer)));
+                             const auto got = static_cast<size_t>(in->gcount());
+                             return got > 0 && sink.write(buffer, got);
+                           });
 }
 
 }  // namespace
@@ -124,8 +126,11 @@ int main(int argc, char** argv) {
       return;
     }
     // req.path is decoded and carries no query string.
-    if (auto file = Locate(root, req.path)) {
-      ServeFile(*file, res);
+    // Ranges are answered here; the library would apply them again to the
+    // part served. The request object is the library's own, not const.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    if (auto file = skiff::serve::ServeRules::Locate(root, req.path)) {
+      ServeFile(*file, req, res);
     } else {
       res.status = 404;
       res.set_content("not found", "text/plain");
@@ -134,7 +139,10 @@ int main(int argc, char** argv) {
   if (!quiet) {
     server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
       std::lock_guard guard(out);
-      std::printf("%s %s %d\n", req.method.c_str(), req.target.c_str(), res.status);
+      // The range asked for, when there is one: a resumed download shows.
+      const std::string range = req.get_header_value("Range");
+      std::printf("%s %s %d%s%s\n", req.method.c_str(), req.target.c_str(), res.status, range.empty() ? "" : " ",
+                  range.c_str());
       std::fflush(stdout);
     });
   }

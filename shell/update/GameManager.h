@@ -44,6 +44,11 @@ class GameManager : public Manager {
   static void CompareDataVersionFile(const VersionManifest& local, const VersionManifest& remote,
                                      std::vector<std::string>& files);
 
+  // "DOWNLOADS" of the configuration: 1 when absent or not a number from 1
+  // to MAX_DOWNLOADS (logged).
+  static size_t DownloadSlots();
+  static constexpr unsigned MAX_DOWNLOADS = 32;
+
   Task LoadSetting();
   Task LoadConfig();
   Task ExtractFile();
@@ -80,10 +85,6 @@ class GameManager : public Manager {
   // configuration's "DOWNLOADS" allows, always handed over in manifest order.
   Task DownloadFiles(const std::vector<std::string>& names, const VersionManifest& remote, const std::string& baseUri,
                      const std::string& label, const std::string& failLabel, uint64_t& done, uint64_t total);
-  // "DOWNLOADS" of the configuration: 1 when absent or not a number from 1
-  // to MAX_DOWNLOADS (logged).
-  static size_t DownloadSlots();
-  static constexpr unsigned MAX_DOWNLOADS = 32;
   // The names of `remote` that pass `wanted` and are not current in the
   // cache (by the local manifest, else by digest), in manifest order.
   static std::vector<std::string> StaleNames(const VersionManifest& local, const VersionManifest& remote,

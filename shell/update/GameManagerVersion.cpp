@@ -170,29 +170,33 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
   struct Transfer {
     std::string name, url;
     std::shared_ptr<WebRequest> request;
+    uint64_t resumedFrom = 0;
   };
   std::deque<std::string> pending(names.begin(), names.end());
   std::deque<Transfer> running;  // in manifest order
   const std::string cache = AppConst::CachePath();
   auto start = [&](const std::string& name) {
     // The name stays as it is on disk; only the request escapes it.
-    Transfer t{name, WithFreshQuery(baseUri + WebRequest::EscapePath(name)), nullptr};
+    Transfer t{name, WithFreshQuery(baseUri + WebRequest::EscapePath(name)), nullptr, 0};
     Util::Log("Update file: " + t.url);
     // Written in the cache's folder of unfinished files and moved into place
     // once verified, so an interrupted update never leaves a half file under
     // a real name; what arrived before a failure or an ended run is kept.
     PartialDownload partial(cache, name);
     const std::optional<uint64_t> size = remote.GivenSize(name);
-    const uint64_t resumeFrom = partial.Prepare(remote.dict.at(name), size);
+    t.resumedFrom = partial.Prepare(remote.dict.at(name), size);
     t.request = WebRequest::GetToFile(t.url, partial.file().string());
     if (size) t.request->SetMaxBytes(*size);
-    if (resumeFrom > 0) t.request->SetResumeFrom(resumeFrom);
+    if (t.resumedFrom > 0) t.request->SetResumeFrom(t.resumedFrom);
     t.request->Send();
     return t;
   };
   auto report = [&] {
     uint64_t current = 0;
-    for (const Transfer& t : running) current += t.request->fileBytes();
+    // Resumed bytes count from the start (once), unless the file starts over.
+    for (const Transfer& t : running)
+      current += t.request->responseCode() == 200 ? t.request->fileBytes()
+                                                  : std::max(t.request->fileBytes(), t.resumedFrom);
     UpdateView(label, total ? static_cast<float>(done + current) / static_cast<float>(total) : 1);
   };
   auto showFailure = [&](const std::string& url, const std::string& name, const std::string& error) {
@@ -206,9 +210,33 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       co_await Seconds(2);
       pending.push_front(f.job.name);
     }
-    while (running.size() < slots && !pending.empty()) {
+    // Finished transfers are handed over at their turn only.
+    while (!running.empty() && running.front().request->isDone()) {
+      Transfer t = std::move(running.front());
+      running.pop_front();
+      WebRequest& req = *t.request;
+      PartialDownload partial(cache, t.name);
+      if (!req.isError()) {
+        done += req.fileBytes();
+        verifier.Add({t.name, t.url, partial.file(), *files::ResolveInside(cache, t.name), remote.dict.at(t.name),
+                      req.fileBytes()});
+        continue;
+      }
+      showFailure(t.url, t.name, req.error());
+      // Bytes worth keeping stay for the retry to resume from.
+      if (req.overLimit() || req.responseCode() >= 400 || req.fileBytes() == 0) partial.Discard();
+      t.request.reset();
+      co_await Seconds(2);
+      running.push_front(start(t.name));
+    }
+    // Files that ended out of turn wait on disk and free their slot.
+    std::vector<WebRequest*> unfinished;
+    for (const Transfer& t : running)
+      if (!t.request->isDone()) unfinished.push_back(t.request.get());
+    while (unfinished.size() < slots && !pending.empty()) {
       running.push_back(start(pending.front()));
       pending.pop_front();
+      unfinished.push_back(running.back().request.get());
     }
     if (running.empty()) {
       if (verifier.Idle()) break;
@@ -217,28 +245,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       continue;
     }
     report();
-    if (!running.front().request->isDone()) {
-      std::vector<WebRequest*> list;
-      for (const Transfer& t : running) list.push_back(t.request.get());
-      co_await WebRequest::AnyDone(std::move(list), true);
-      continue;
-    }
-    Transfer t = std::move(running.front());
-    running.pop_front();
-    WebRequest& req = *t.request;
-    PartialDownload partial(cache, t.name);
-    if (!req.isError()) {
-      done += req.fileBytes();
-      verifier.Add({t.name, t.url, partial.file(), *files::ResolveInside(cache, t.name), remote.dict.at(t.name),
-                    req.fileBytes()});
-      continue;
-    }
-    showFailure(t.url, t.name, req.error());
-    // Bytes worth keeping stay for the retry to resume from.
-    if (req.overLimit() || req.responseCode() >= 400 || req.fileBytes() == 0) partial.Discard();
-    t.request.reset();
-    co_await Seconds(2);
-    running.push_front(start(t.name));
+    if (!unfinished.empty()) co_await WebRequest::AnyDone(std::move(unfinished), true);
   }
 }
 

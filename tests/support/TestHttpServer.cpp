@@ -84,9 +84,12 @@ TestHttpServer::TestHttpServer() : mServer(std::make_unique<httplib::Server>()) 
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard guard(mLock);
-      mRequests.push_back(
-          {req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.remote_port});
+      mRequests.push_back({req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"),
+                           req.get_header_value("Range"), req.remote_port});
     }
+    // The library answers ranges itself from the request's parsed list; the
+    // object is its own, not const.
+    if (mIgnoreRanges) const_cast<httplib::Request&>(req).ranges.clear();
     const Fault fault = TakeFault(req.path);
     if (fault.kind == Fault::Kind::EndlessRedirect) {
       res.status = fault.status;

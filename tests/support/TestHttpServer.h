@@ -74,6 +74,7 @@ class TestHttpServer {
     std::string path;    // without the query
     std::string body;
     std::string contentType;
+    std::string range;   // the Range header, if any
     int remotePort = 0;  // the client's side of the connection
   };
 
@@ -99,6 +100,9 @@ class TestHttpServer {
   // `count` requests do, then the path is served normally.
   void SetFault(const std::string& path, Fault fault, int count = -1);
   void ClearFault(const std::string& path);
+  // Answers every request whole, as a server without range support does
+  // (by default a single Range of a served body gets a 206).
+  void IgnoreRanges(bool ignore) { mIgnoreRanges = ignore; }
 
   std::vector<Request> requests() const;
   std::vector<std::string> targets() const;
@@ -122,6 +126,7 @@ class TestHttpServer {
   std::unique_ptr<httplib::Server> mServer;
   std::thread mThread;
   // Set first in teardown: bodies that wait or never end give up.
+  std::atomic<bool> mIgnoreRanges{false};
   std::shared_ptr<std::atomic<bool>> mStopping = std::make_shared<std::atomic<bool>>(false);
   int mPort = 0;
   mutable std::mutex mLock;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/skiff-serve/ServeRules.h"
 #include "engine/core/Files.h"
 #include "engine/net/WebRequest.h"
 #include "tests/support/ChildProcess.h"
@@ -104,9 +105,59 @@ TEST_F(ServeAppTest, ServesTheFolderOnlyAndStopsOnSigterm) {
   EXPECT_EQ(Fetch(base + "/pack/ver.json")->responseCode(), 500);  // the seventh request
   EXPECT_EQ(serve.ReadLine(), "GET /pack/ver.json 500");
 
+  // A resumed download asks for the rest; the log shows the range.
+  std::string big(100000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(files::WriteAtomic(site / "big.bin", big));
+  const auto partial = mDir.path() / "big.bin.download";
+  ASSERT_TRUE(files::WriteAtomic(partial, big.substr(0, 40000)));
+  auto resumed = WebRequest::GetToFile(base + "/big.bin", partial.string());
+  resumed->SetResumeFrom(40000);
+  resumed->Send();
+  while (!resumed->isDone()) Step();
+  EXPECT_FALSE(resumed->isError()) << resumed->error();
+  EXPECT_EQ(resumed->downloadedBytes(), 60000u);
+  EXPECT_EQ(files::ReadAll(partial), big);
+  EXPECT_EQ(serve.ReadLine(), "GET /big.bin 206 bytes=40000-");
+
   mEngine.reset();  // closes its kept-alive connection, so the stop is prompt
   serve.Signal(SIGTERM);
   EXPECT_EQ(serve.Wait(5s), 0);
+}
+
+TEST(ServeRulesTest, SingleRangesAreAnsweredInPart) {
+  using serve::ServeRules;
+  using K = ServeRules::Range::Kind;
+  struct Case {
+    const char* header;
+    uint64_t size;
+    K kind;
+    uint64_t start, length;
+  } cases[] = {
+      {"", 100, K::Whole, 0, 0},
+      {"bytes=10-", 100, K::Part, 10, 90},
+      {"bytes=0-0", 100, K::Part, 0, 1},
+      {"bytes=90-200", 100, K::Part, 90, 10},  // the end is clipped
+      {"bytes=-30", 100, K::Part, 70, 30},
+      {"bytes=-300", 100, K::Part, 0, 100},
+      {"bytes=100-", 100, K::Unsatisfiable, 0, 0},
+      {"bytes=-0", 100, K::Unsatisfiable, 0, 0},
+      {"bytes=0-", 0, K::Unsatisfiable, 0, 0},
+      {"bytes=0-9,20-29", 100, K::Whole, 0, 0},  // several: the whole file
+      {"bytes=20-10", 100, K::Whole, 0, 0},
+      {"bytes=x-", 100, K::Whole, 0, 0},
+      {"items=0-9", 100, K::Whole, 0, 0},
+      {"bytes=99999999999999999999-", 100, K::Whole, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const ServeRules::Range r = ServeRules::ParseRange(c.header, c.size);
+    EXPECT_EQ(r.kind, c.kind);
+    if (c.kind == K::Part) {
+      EXPECT_EQ(r.start, c.start);
+      EXPECT_EQ(r.length, c.length);
+    }
+  }
 }
 
 }  // namespace

@@ -173,6 +173,54 @@ TEST_F(WebRequestTest, GetToFileKeepsWhatArrivedBeforeADrop) {
   EXPECT_EQ(*kept, body.substr(0, kept->size()));
 }
 
+// A file holding the first bytes (and, after them, bytes a crash left that
+// must go) asks for the rest.
+TEST_F(WebRequestTest, AResumedDownloadAppendsA206AndStartsOverOnA200) {
+  const std::string body = Blob(50000);
+  const size_t have = 20000;
+  mServer.Serve("/r.bin", body);
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "server ignores ranges" : "server answers ranges");
+    mServer.IgnoreRanges(ignore);
+    mServer.ClearRequests();
+    const auto target = mDir.path() / "r.bin.download";
+    ASSERT_TRUE(files::WriteAtomic(target, body.substr(0, have) + "junk after the prefix"));
+    auto req = WebRequest::GetToFile(mServer.Url("/r.bin"), target.string());
+    req->SetMaxBytes(body.size());
+    req->SetResumeFrom(have);
+    req->Send();
+    ASSERT_TRUE(Finish(req));
+    EXPECT_FALSE(req->isError()) << req->error();
+    EXPECT_EQ(files::ReadAll(target), body);
+    EXPECT_EQ(mServer.requests().at(0).range, "bytes=" + std::to_string(have) + "-");
+    EXPECT_EQ(req->responseCode(), ignore ? 200 : 206);
+    EXPECT_EQ(req->downloadedBytes(), ignore ? body.size() : body.size() - have);
+    EXPECT_EQ(req->fileBytes(), body.size());
+  }
+}
+
+// A task waiting on a request goes on in the poll that ends it, so a chain
+// of requests does not take a frame each.
+Task FetchChain(std::string url, int count, int& fetched) {
+  for (int i = 0; i < count; ++i) {
+    auto req = WebRequest::Get(url);
+    req->Send();
+    co_await *req;
+    if (!req->isError()) ++fetched;
+  }
+}
+
+TEST_F(WebRequestTest, ATaskGoesOnInThePollThatEndsItsRequest) {
+  mServer.Serve("/tiny.txt", "x");
+  int fetched = 0;
+  StartTask(nullptr, FetchChain(mServer.Url("/tiny.txt"), 20, fetched));
+  // One frame, then the time between frames until nothing is in flight.
+  Step();
+  mEngine->System<WebRequestSystem>().Serve(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  EXPECT_EQ(fetched, 20);
+  EXPECT_EQ(RunningTaskCount(), 0u);
+}
+
 TEST_F(WebRequestTest, PostFormSendsEscapedFields) {
   mServer.Serve("/submit", "ok");
   auto req = WebRequest::PostForm(mServer.Url("/submit?from=test"), {{"name", "Ann Lee"},
