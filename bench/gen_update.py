@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """gen_update.py OUT: a game server and shipped folder for the update run.
 
-OUT/server/cfg/1.0/config.txt.in, OUT/streaming/Setting.xml.in: "@PORT@"
-stands for the server's port, filled in once it is known.
+OUT/streaming/Setting.xml.in: "@PORT@" stands for the server's port, filled
+in once it is known (run.sh writes OUT/server/cfg/1.0/config.txt).
 OUT/server/res/android/version.txt: 1000 files of 4 to 64 KiB, all present
 under res/android/. OUT/server/res/data/xversion.txt: empty.
 OUT/urls.txt: the names, one a line. Same seed, same files.
@@ -39,7 +39,6 @@ def main():
         names.append(name + "\n")
     write(os.path.join(server, "res", "android", "version.txt"), "".join(lines).encode())
     write(os.path.join(server, "res", "data", "xversion.txt"), b"")
-    write(os.path.join(server, "cfg", "1.0", "config.txt.in"), b"ASSET#http://127.0.0.1:@PORT@/res/\n")
     write(os.path.join(out, "streaming", "Setting.xml.in"),
           b'<setting version="1.0" server="http://127.0.0.1:@PORT@/cfg" appid="x" channel="dev" build="1"/>\n')
     with open(os.path.join(out, "urls.txt"), "w") as f:

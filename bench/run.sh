@@ -2,7 +2,11 @@
 # bench/run.sh [a|b|c|all]: Skiff's update pipeline against standard tools.
 #   a  hashing the cache (bench_hash vs md5sum)
 #   b  unpacking the shipped package (bench_unzip vs bsdtar)
-#   c  downloading an update (skiff vs one curl process; skiff-serve, nginx)
+#   c  downloading an update of 1000 files in real time (no --fixed-dt):
+#      skiff vs one curl process over one kept-alive connection, and skiff
+#      with "DOWNLOADS#8" vs curl --parallel --parallel-max 8, from nginx
+#      (goal >= 0.8 each); the same two from skiff-serve --latency-ms 2
+#      (reported)
 #   d  1e5 pb.decode calls of a 1 KiB message with 20 fields (bench_pb_decode
 #      running bench/pb/decode.lua vs Debian's python3-protobuf)
 #   f  the script binding against the raw LuaJIT C API (bench_lua prints
@@ -72,8 +76,8 @@ if [ -n "$PIN" ]; then
   LABEL=" [cores $PIN]"
 fi
 
-# report NAME JSON PEER GOAL: the medians of the two commands of a run
-# (skiff first), peer / skiff and the goal.
+# report NAME JSON PEER GOAL [COUNT]: the medians of the two commands of a
+# run (skiff first), peer / skiff and the goal ("-": none, reported only).
 report() {
   python3 - "$@" <<'EOF'
 import json, sys
@@ -85,7 +89,9 @@ ratio = other / skiff
 line = f"{name}: {r[0]['command']} {skiff:.3f} s, {peer} {other:.3f} s (medians)"
 if count:
     line += f"; {count / skiff:.0f} vs {count / other:.0f} files/s"
-line += f"; {peer}/skiff = {ratio:.2f} (goal >= {goal}: {'met' if ratio >= float(goal) else 'MISSED'})"
+line += f"; {peer}/skiff = {ratio:.2f}"
+if goal != "-":
+    line += f" (goal >= {goal}: {'met' if ratio >= float(goal) else 'MISSED'})"
 print(line)
 EOF
 }
@@ -117,11 +123,15 @@ bench_b() {
   report "b unzip 3000 entries, 300 MiB$LABEL" "$dir/result.json" bsdtar 1.0
 }
 
-# update_pair TAG PORT: skiff's update and one curl process against the
-# server on PORT, both fetching the same 1000 files.
+# update_pair TAG PORT SLOTS GOAL: skiff's update and curl against the
+# server on PORT, both fetching the same 1000 files, SLOTS at a time.
 update_pair() {
-  local tag="$1" port="$2" dir="$WORK/c"
-  sed "s/@PORT@/$port/" "$dir/server/cfg/1.0/config.txt.in" >"$dir/server/cfg/1.0/config.txt"
+  local tag="$1" port="$2" slots="$3" goal="$4" dir="$WORK/c"
+  mkdir -p "$dir/server/cfg/1.0"
+  {
+    echo "ASSET#http://127.0.0.1:$port/res/"
+    [ "$slots" = 1 ] || echo "DOWNLOADS#$slots"
+  } >"$dir/server/cfg/1.0/config.txt"
   sed "s/@PORT@/$port/" "$dir/streaming/Setting.xml.in" >"$dir/streaming/Setting.xml"
   {
     echo "silent"
@@ -132,22 +142,25 @@ update_pair() {
       echo "output = \"$dir/curl-out/$name\""
     done <"$dir/urls.txt"
   } >"$dir/curl.cfg"
-  local skiffCmd="timeout 300 $BIN_SKIFF --headless --fixed-dt 0.0166667 --until 'App Startup...' --streaming-assets $dir/streaming --persistent-data $dir/persistent"
+  local curlCmd="curl -K $dir/curl.cfg"
+  [ "$slots" = 1 ] || curlCmd="curl --parallel --parallel-max $slots -K $dir/curl.cfg"
+  # Real time, as players run it: the frame rate must not cap the downloads.
+  local skiffCmd="timeout 300 $BIN_SKIFF --headless --no-splash --until 'App Startup...' --streaming-assets $dir/streaming --persistent-data $dir/persistent"
   # One checked run of each first: every file arrives, intact.
   rm -rf "$dir/persistent" "$dir/curl-out"
-  eval "$skiffCmd" >"$dir/skiff-$tag.log"
-  curl -K "$dir/curl.cfg"
+  eval "$skiffCmd" >"$dir/skiff-$slots.log"
+  eval "$curlCmd"
   local got
   got="$(find "$dir/persistent/cache/1.0" -name '*.ab' -type f | wc -l)"
-  [ "$got" = 1000 ] || { echo "run.sh: skiff fetched $got files, not 1000 (see $dir/skiff-$tag.log)" >&2; exit 1; }
+  [ "$got" = 1000 ] || { echo "run.sh: skiff fetched $got files, not 1000 (see $dir/skiff-$slots.log)" >&2; exit 1; }
   got="$(find "$dir/curl-out" -type f | wc -l)"
   [ "$got" = 1000 ] || { echo "run.sh: curl fetched $got files, not 1000" >&2; exit 1; }
-  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result-$tag.json" \
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/result.json" \
     --prepare "rm -rf $dir/persistent $dir/curl-out" \
     -n "skiff" "$skiffCmd" \
-    -n "curl" "curl -K $dir/curl.cfg" >"$dir/hyperfine-$tag.txt" 2>&1 || { cat "$dir/hyperfine-$tag.txt" >&2; exit 1; }
+    -n "curl" "$curlCmd" >"$dir/hyperfine.txt" 2>&1 || { cat "$dir/hyperfine.txt" >&2; exit 1; }
   rm -rf "$dir/persistent" "$dir/curl-out"
-  report "c update 1000 files via $tag" "$dir/result-$tag.json" curl 0.8 1000
+  report "c update 1000 files via $tag" "$dir/result.json" curl "$goal" 1000
 }
 
 SERVER_PID=""
@@ -160,22 +173,21 @@ stop_server() {
 }
 trap stop_server EXIT
 
-bench_c() {
-  local dir="$WORK/c"
-  [ -f "$dir/urls.txt" ] || python3 "$HERE/gen_update.py" "$dir"
-
-  coproc SERVE { exec "$BIN_SERVE" "$dir/server" --port 0 --quiet; }
+# start_serve ARGS...: skiff-serve on a free port; sets SERVER_PID and PORT.
+start_serve() {
+  coproc SERVE { exec "$BIN_SERVE" "$WORK/c/server" --port 0 --quiet "$@"; }
   SERVER_PID="$SERVE_PID"
-  local ready port
+  local ready
   read -r -t 10 ready <&"${SERVE[0]}" || { echo "run.sh: skiff-serve did not start" >&2; exit 1; }
-  port="${ready##*:}"
-  update_pair skiff-serve "$port"
-  stop_server
+  PORT="${ready##*:}"
+}
 
-  if command -v nginx >/dev/null; then
-    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-    mkdir -p "$dir/nginx/logs"
-    cat >"$dir/nginx/nginx.conf" <<EOF
+# start_nginx: nginx serving the same folder on a free port.
+start_nginx() {
+  local dir="$WORK/c"
+  PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  mkdir -p "$dir/nginx/logs"
+  cat >"$dir/nginx/nginx.conf" <<EOF
 daemon off;
 master_process off;
 worker_processes 1;
@@ -192,22 +204,32 @@ http {
   sendfile on;
   keepalive_requests 10000;
   server {
-    listen 127.0.0.1:$port;
+    listen 127.0.0.1:$PORT;
     root $dir/server;
   }
 }
 EOF
-    nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/logs/error.log" &
-    SERVER_PID=$!
-    for _ in $(seq 100); do
-      curl -s -o /dev/null "http://127.0.0.1:$port/res/data/xversion.txt" && break
-      sleep 0.1
-    done
-    update_pair nginx "$port"
-    stop_server
-  else
-    echo "c update via nginx: skipped, nginx is not installed"
-  fi
+  nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/logs/error.log" &
+  SERVER_PID=$!
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$PORT/res/data/xversion.txt" && return
+    sleep 0.1
+  done
+  echo "run.sh: nginx did not start (see $dir/nginx/logs/error.log)" >&2
+  exit 1
+}
+
+bench_c() {
+  [ -f "$WORK/c/urls.txt" ] || python3 "$HERE/gen_update.py" "$WORK/c"
+  command -v nginx >/dev/null || { echo "run.sh: nginx is missing (tools/bootstrap --bench)" >&2; exit 1; }
+  start_nginx
+  update_pair "nginx, one at a time" "$PORT" 1 0.8
+  update_pair "nginx, 8 at a time" "$PORT" 8 0.8
+  stop_server
+  start_serve --latency-ms 2
+  update_pair "skiff-serve --latency-ms 2, one at a time" "$PORT" 1 -
+  update_pair "skiff-serve --latency-ms 2, 8 at a time" "$PORT" 8 -
+  stop_server
 }
 
 bench_d() {

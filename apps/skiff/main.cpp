@@ -11,13 +11,14 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/backends/null/NullPlatform.h"
+#include "shell/core/AppConst.h"
 #include "shell/app/ShellTypes.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Skiff: runs a game"};
   std::string streaming = "StreamingAssets", persistent = "PersistentData", data = ".";
   std::string identifier = "com.skiff.demo", until;
-  bool headless = false;
+  bool headless = false, noSplash = false;
   long long frames = 0;
   double fixedDt = 0;
   int width = 720, height = 1280;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   cli.add_option("--data-path", data, "Application data folder")->capture_default_str();
   cli.add_option("--identifier", identifier, "Package identifier")->capture_default_str();
   cli.add_flag("--headless", headless, "Run without a window");
+  cli.add_flag("--no-splash", noSplash, "Skip the splash screen (for development runs)");
   cli.add_option("--frames", frames, "Stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--until", until, "Stop after the frame in which a log line containing TEXT was written");
   cli.add_option("--fixed-dt", fixedDt, "Step every frame by this many seconds instead of real time")
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   });
 
   skiff::shell::RegisterShell();
+  if (noSplash) skiff::shell::AppConst::IsShowSplash = false;
   skiff::EngineOptions options;
   options.streamingAssetsPath = streaming;
   options.persistentDataPath = persistent;
