@@ -16,6 +16,7 @@ namespace skiff {
 namespace {
 constexpr long CONNECT_TIMEOUT_MS = 15000;
 constexpr long MAX_REDIRECTS = 5;
+constexpr size_t FILE_BUFFER = 64 * 1024;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -327,6 +328,7 @@ bool WebRequest::OpenFile() {
     mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return false;
   }
+  Buffer();
   return true;
 }
 
@@ -348,8 +350,15 @@ bool WebRequest::OpenForAppend() {
     mLocalError = "cannot write " + mFilePath + ": " + std::strerror(errno);
     return false;
   }
+  Buffer();
   mFileBytes = mResumeFrom;
   return true;
+}
+
+void WebRequest::Buffer() {
+  // Most downloads then reach the disk in one write.
+  mFileBuffer = std::make_unique<char[]>(FILE_BUFFER);
+  std::setvbuf(mFile, mFileBuffer.get(), _IOFBF, FILE_BUFFER);
 }
 
 detail::WaitSpec WebRequest::DoneAwaiter::Spec() const {

@@ -122,6 +122,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool OpenFile();
   // A 206 answer: the file is cut back to the offset asked for, if needed.
   bool OpenForAppend();
+  void Buffer();
   // Called by the system when curl reports the transfer over.
   void Complete(int curlCode);
   // Ends the request with `error` without asking curl; detaches from the system.
@@ -153,6 +154,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool mOverLimit = false;
   Waker mWaker;  // the task waiting for the end, woken by the system's poll
   std::FILE* mFile = nullptr;
+  std::unique_ptr<char[]> mFileBuffer;  // outlives mFile's use of it
   void* mEasy = nullptr;                // CURL*
   void* mHeaders = nullptr;             // curl_slist*
   WebRequestSystem* mSystem = nullptr;  // while in flight

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
-#include "shell/update/PartialDownload.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
@@ -48,14 +47,15 @@ std::string DownloadVerifier::Check(const Job& job) {
   }
   std::error_code ec;
   if (digest != job.digest) {
-    PartialDownload::Discard(job.partial);
+    std::filesystem::remove(job.partial, ec);
     return "MD5 mismatch: expected " + job.digest + ", received " + digest;
   }
   std::filesystem::create_directories(job.target.parent_path(), ec);
   std::filesystem::rename(job.partial, job.target, ec);
-  const std::error_code renamed = ec;
-  PartialDownload::Discard(job.partial);
-  if (renamed) return "cannot replace " + job.target.string() + ": " + renamed.message();
+  if (ec) {
+    std::filesystem::remove(job.partial, ec);
+    return "cannot replace " + job.target.string() + ": " + ec.message();
+  }
   return {};
 }
 

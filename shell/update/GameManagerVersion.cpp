@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <unordered_set>
 
 #include "engine/core/Cpus.h"
 #include "engine/core/Files.h"
@@ -182,9 +183,9 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
     // Written in the cache's folder of unfinished files and moved into place
     // once verified, so an interrupted update never leaves a half file under
     // a real name; what arrived before a failure or an ended run is kept.
-    PartialDownload partial(cache, name);
     const std::optional<uint64_t> size = remote.GivenSize(name);
-    t.resumedFrom = partial.Prepare(remote.dict.at(name), size);
+    const PartialDownload partial(cache, name, remote.dict.at(name), size);
+    t.resumedFrom = partial.ResumeFrom();
     t.request = WebRequest::GetToFile(t.url, partial.file().string());
     if (size) t.request->SetMaxBytes(*size);
     if (t.resumedFrom > 0) t.request->SetResumeFrom(t.resumedFrom);
@@ -195,8 +196,8 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
     uint64_t current = 0;
     // Resumed bytes count from the start (once), unless the file starts over.
     for (const Transfer& t : running)
-      current += t.request->responseCode() == 200 ? t.request->fileBytes()
-                                                  : std::max(t.request->fileBytes(), t.resumedFrom);
+      current +=
+          t.request->responseCode() == 200 ? t.request->fileBytes() : std::max(t.request->fileBytes(), t.resumedFrom);
     UpdateView(label, total ? static_cast<float>(done + current) / static_cast<float>(total) : 1);
   };
   auto showFailure = [&](const std::string& url, const std::string& name, const std::string& error) {
@@ -215,7 +216,7 @@ Task GameManager::DownloadFiles(const std::vector<std::string>& names, const Ver
       Transfer t = std::move(running.front());
       running.pop_front();
       WebRequest& req = *t.request;
-      PartialDownload partial(cache, t.name);
+      const PartialDownload partial(cache, t.name, remote.dict.at(t.name), remote.GivenSize(t.name));
       if (!req.isError()) {
         done += req.fileBytes();
         verifier.Add({t.name, t.url, partial.file(), *files::ResolveInside(cache, t.name), remote.dict.at(t.name),
@@ -312,8 +313,12 @@ Task GameManager::CheckVersion() {
       co_return;
     }
     // Unfinished downloads of files still wanted are resumed; others go.
-    std::vector<std::string> wanted = gameFiles;
-    wanted.insert(wanted.end(), dataFiles.begin(), dataFiles.end());
+    std::unordered_set<std::string> wanted;
+    for (const auto& n : gameFiles)
+      wanted.insert(PartialDownload(cache, n, remote.dict.at(n), remote.GivenSize(n)).file().filename().string());
+    for (const auto& n : dataFiles)
+      wanted.insert(
+          PartialDownload(cache, n, remoteData.dict.at(n), remoteData.GivenSize(n)).file().filename().string());
     PartialDownload::RemoveAllBut(cache, wanted);
     uint64_t total = 0, done = 0;
     for (const auto& n : gameFiles) total += remote.SizeOf(n);

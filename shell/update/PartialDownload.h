@@ -1,37 +1,36 @@
 #pragma once
-// An unfinished download: the bytes so far in the cache's folder of
-// unfinished files (under a digest of the name, where no manifest name can
-// point), and beside them the manifest entry they belong to, so that a later
-// attempt, in this run or the next, asks only for the rest.
+// An unfinished download in the cache's folder of unfinished files, where no
+// manifest name can point. Its file name is a digest of the manifest entry
+// it belongs to (name, MD5 and size), so that a later attempt, in this run
+// or the next, resumes only a file of the very same entry.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 namespace skiff::shell {
 
 class PartialDownload {
  public:
-  PartialDownload(const std::string& cache, const std::string& name);
+  PartialDownload(const std::string& cache, const std::string& name, const std::string& md5,
+                  std::optional<uint64_t> size);
 
   const std::filesystem::path& file() const { return mFile; }
-  const std::filesystem::path& record() const { return mRecord; }
 
-  // The bytes a download of entry (name, md5, size) may resume from: those
-  // of a partial file of the same entry, shorter than the size. Anything
-  // else there is dropped and this entry recorded, to start from nothing.
-  uint64_t Prepare(const std::string& md5, std::optional<uint64_t> size);
-  // Removes the partial file and its record.
+  // The bytes a download may resume from: those of the partial file, when
+  // it is shorter than the entry's size. A file as long as the size is
+  // removed (had it been right, its check would have moved it into place).
+  uint64_t ResumeFrom() const;
   void Discard() const;
-  static void Discard(const std::filesystem::path& file);
 
-  // Removes the unfinished downloads of every name but `keep`'s.
-  static void RemoveAllBut(const std::string& cache, const std::vector<std::string>& keep);
+  // Removes every unfinished download whose file name is not in `keep`
+  // (file().filename() of the entries still wanted).
+  static void RemoveAllBut(const std::string& cache, const std::unordered_set<std::string>& keep);
 
  private:
-  std::string mName;
-  std::filesystem::path mFile, mRecord;
+  std::filesystem::path mFile;
+  std::optional<uint64_t> mSize;
 };
 
 }  // namespace skiff::shell

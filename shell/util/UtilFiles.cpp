@@ -53,6 +53,16 @@ std::string Hex(const unsigned char* bytes, unsigned int n) {
   return out;
 }
 
+// Fetched once: an implicit fetch on every digest costs more than hashing a
+// short text. Kept for the process's life.
+const EVP_MD* Md5() {
+  static const EVP_MD* md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
+  return md;
+}
+
 struct DigestCtx {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   ~DigestCtx() { EVP_MD_CTX_free(ctx); }
@@ -156,7 +166,7 @@ void Util::LogFile(std::string_view str) {
 std::string Util::MD5(std::string_view str) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (!EVP_Digest(str.data(), str.size(), md, &n, EVP_md5(), nullptr)) throw std::runtime_error("md5 digest failed");
+  if (!EVP_Digest(str.data(), str.size(), md, &n, Md5(), nullptr)) throw std::runtime_error("md5 digest failed");
   return Hex(md, n);
 }
 
@@ -164,7 +174,7 @@ std::string Util::MD5File(const std::string& file) {
   try {
     File f = Open(file, "rb", "cannot open");
     DigestCtx d;
-    if (!d.ctx || !EVP_DigestInit_ex(d.ctx, EVP_md5(), nullptr)) throw std::runtime_error("md5 digest failed");
+    if (!d.ctx || !EVP_DigestInit_ex(d.ctx, Md5(), nullptr)) throw std::runtime_error("md5 digest failed");
     char buf[64 * 1024];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
