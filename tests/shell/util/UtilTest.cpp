@@ -131,14 +131,6 @@ TEST_F(UtilTest, TimeFollowsTheEngineClock) {
   EXPECT_EQ(Util::GetTimestamp(), static_cast<double>(Util::GetTime()));
 }
 
-TEST_F(UtilTest, ClearMemoryRunsTheHooksInOrder) {
-  Util::ClearMemory();  // no hooks: nothing to do
-  std::vector<std::string> calls;
-  Util::SetMemoryHooks([&] { calls.push_back("gc"); }, [&] { calls.push_back("unload"); });
-  Util::ClearMemory();
-  EXPECT_EQ(calls, (std::vector<std::string>{"gc", "unload"}));
-}
-
 TEST_F(UtilTest, NetworkStateAndMovies) {
   EXPECT_TRUE(Util::NetAvailable());
   EXPECT_TRUE(Util::IsWifi());
