@@ -1437,10 +1437,10 @@ function Util.ClearChild(go) end
 function Util.ScreenPointToLocalPoint(rt, pos) end
 
 ---The same as ScreenPointToLocalPoint.
----@param rt RectTransform
+---@param parent RectTransform
 ---@param pos Vector2
 ---@return Vector2
-function Util.ScreenPointToLocal(rt, pos) end
+function Util.ScreenPointToLocal(parent, pos) end
 
 ---The world point (x, y) where a screen point meets a rect transform's plane.
 ---@param parent RectTransform

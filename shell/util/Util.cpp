@@ -219,7 +219,7 @@ SKIFF_DEFINE_STATIC_CLASS(Util) {
                  "A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.")
       .params("rt", "pos");
   t.staticMethod("ScreenPointToLocal", &Util::ScreenPointToLocal, "The same as ScreenPointToLocalPoint.")
-      .params("rt", "pos");
+      .params("parent", "pos");
   t.staticMethod("ScreenPointToWorld", &Util::ScreenPointToWorld,
                  "The world point (x, y) where a screen point meets a rect transform's plane.")
       .params("parent", "pos");
