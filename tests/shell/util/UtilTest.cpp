@@ -131,6 +131,18 @@ TEST_F(UtilTest, TimeFollowsTheEngineClock) {
   EXPECT_EQ(Util::GetTimestamp(), static_cast<double>(Util::GetTime()));
 }
 
+// Without a script host the script helpers do nothing and give defaults.
+TEST_F(UtilTest, ScriptHelpersWithoutAScriptHostDoNothing) {
+  Util::CallLuaFunction("main");
+  Util::CallLuaFunction("main", 1, "two", true);
+  EXPECT_EQ(Util::InvokeLuaFunction<int>("main", 1), 0);
+  EXPECT_EQ(Util::InvokeLuaFunction<std::string>("main", 1, 2), "");
+  EXPECT_FALSE(Util::GetLuaFunction("main"));
+  Util::CollectGarbage();
+  Util::ClearMemory();
+  EXPECT_TRUE(mConsole->lines().empty());
+}
+
 TEST_F(UtilTest, NetworkStateAndMovies) {
   EXPECT_TRUE(Util::NetAvailable());
   EXPECT_TRUE(Util::IsWifi());
