@@ -122,6 +122,7 @@ function ReportError(message) end
 
 ---Plays the armature's animations one after another, starting over after the last.
 ---@class AnimationSequence : Behaviour
+---@field configs {name: string, times: integer}[] The animations to play, each with its number of rounds.
 ---@field index integer The entry playing now. (read-only)
 AnimationSequence = {}
 
@@ -161,15 +162,15 @@ AppConst = {}
 
 ---The hub of the shell: the managers on the main object and the start-up notifications.
 ---@class AppFacade
+---@field Instance AppFacade The single facade. (read-only)
+---@field MainObject SceneObject The main object, which carries the managers. (read-only)
 AppFacade = {}
 
----The main object, which carries the managers.
----@return SceneObject
-function AppFacade.MainObject() end
-
----Keeps the main object and starts the start-up sequence.
----@param a1 SceneObject
-function AppFacade.Startup(a1) end
+---Keeps the main object and starts the start-up sequence (AppFacade.Instance:Startup(go)).
+---@param self AppFacade
+---@param main SceneObject
+---@overload fun(main: SceneObject)
+function AppFacade.Startup(self, main) end
 
 ---The running application: its folders, identity and life cycle.
 ---@class Application
@@ -183,8 +184,8 @@ function AppFacade.Startup(a1) end
 Application = {}
 
 ---Pauses or resumes; behaviours hear it at the next frame's start.
----@param a1 boolean
-function Application.Pause(a1) end
+---@param paused boolean
+function Application.Pause(paused) end
 
 ---Behaviours get OnQuit; the frame loop ends after this frame.
 function Application.Quit() end
@@ -202,33 +203,33 @@ function Application.Quit() end
 Armature = {}
 
 ---Adds an animation (duration in seconds per round, play count; 0: endless), or updates the one of that name.
----@param a1 string
----@overload fun(a1: string, a2: number)
----@overload fun(a1: string, a2: number, a3: integer)
-function Armature:SetAnimation(a1) end
+---@param name string
+---@overload fun(name: string, duration: number)
+---@overload fun(name: string, duration: number, playTimes: integer)
+function Armature:SetAnimation(name) end
 
 ---Plays an animation from its start a number of rounds (0: endless; negative: its stored count); without arguments the current one. False for an unknown name.
 ---@return boolean
----@overload fun(a1: string, a2: integer): boolean
+---@overload fun(name: string, times: integer): boolean
 function Armature:Play() end
 
 ---Stops playing.
 function Armature:Stop() end
 
----Calls fn(type, animationName) for each event of the type; returns an id for RemoveEventListener.
----@param a1 string
----@param a2 fun(a1: string, a2: string)
+---Calls listener(type, animationName) for each event of the type; returns an id for RemoveEventListener.
+---@param type string
+---@param listener fun(a1: string, a2: string)
 ---@return integer
-function Armature:AddEventListener(a1, a2) end
+function Armature:AddEventListener(type, listener) end
 
 ---Removes a listener by its id.
----@param a1 integer
-function Armature:RemoveEventListener(a1) end
+---@param id integer
+function Armature:RemoveEventListener(id) end
 
 ---Whether a listener hears events of the type.
----@param a1 string
+---@param type string
 ---@return boolean
-function Armature:HasEventListener(a1) end
+function Armature:HasEventListener(type) end
 
 ---A bundle file: an archive of assets loaded by name.
 ---@class AssetBundle : Object
@@ -238,43 +239,43 @@ function Armature:HasEventListener(a1) end
 AssetBundle = {}
 
 ---Loads (once) the asset of that name as a type (class table or type name); nil when there is none.
----@param a1 string
----@param a2 table
+---@param name string
+---@param type table
 ---@return Object
----@overload fun(a1: string, a2: string): Object
-function AssetBundle:LoadAsset(a1, a2) end
+---@overload fun(name: string, type: string): Object
+function AssetBundle:LoadAsset(name, type) end
 
 ---The asset, then its sub-assets in their stored order.
----@param a1 string
+---@param name string
 ---@return Object[]
-function AssetBundle:LoadAssetWithSubAssets(a1) end
+function AssetBundle:LoadAssetWithSubAssets(name) end
 
 ---Names of the main assets, in stored order.
 ---@return string[]
 function AssetBundle:GetAllAssetNames() end
 
 ---Whether the bundle holds an asset by any name LoadAsset accepts.
----@param a1 string
+---@param name string
 ---@return boolean
-function AssetBundle:Contains(a1) end
+function AssetBundle:Contains(name) end
 
 ---Closes the bundle; with true the assets loaded from it are destroyed too.
----@param a1 boolean
-function AssetBundle:Unload(a1) end
+---@param unloadAllLoadedObjects boolean
+function AssetBundle:Unload(unloadAllLoadedObjects) end
 
 ---The bundles open now, in load order.
 ---@return AssetBundle[]
 function AssetBundle.AllLoaded() end
 
 ---The open bundle of that name, or nil.
----@param a1 string
+---@param bundleName string
 ---@return AssetBundle
-function AssetBundle.FindLoaded(a1) end
+function AssetBundle.FindLoaded(bundleName) end
 
 ---Frees one asset's memory; false when nothing was freed.
----@param a1 Object
+---@param asset Object
 ---@return boolean
-function AssetBundle.UnloadAsset(a1) end
+function AssetBundle.UnloadAsset(asset) end
 
 ---Destroys the kept assets nothing uses any more; returns how many went.
 ---@return integer
@@ -289,14 +290,14 @@ AssetBundleManifest = {}
 function AssetBundleManifest:GetAllAssetBundles() end
 
 ---The bundles a bundle names itself, in stored order.
----@param a1 string
+---@param bundle string
 ---@return string[]
-function AssetBundleManifest:GetDirectDependencies(a1) end
+function AssetBundleManifest:GetDirectDependencies(bundle) end
 
 ---Everything a bundle needs, directly or not, in load order.
----@param a1 string
+---@param bundle string
 ---@return string[]
-function AssetBundleManifest:GetAllDependencies(a1) end
+function AssetBundleManifest:GetAllDependencies(bundle) end
 
 ---Maps asset paths to bundles, opens bundles with their dependencies and loads assets from them.
 ---@class AssetManager : Manager
@@ -305,115 +306,115 @@ function AssetBundleManifest:GetAllDependencies(a1) end
 AssetManager = {}
 
 ---From now on the bundle is read from the cache folder instead of the shipped one.
----@param a1 string
-function AssetManager:AddAssetFlag(a1) end
+---@param name string
+function AssetManager:AddAssetFlag(name) end
 
 ---Whether the bundle is read from the cache folder.
----@param a1 string
+---@param name string
 ---@return boolean
-function AssetManager:HasAssetFlag(a1) end
+function AssetManager:HasAssetFlag(name) end
 
----The bundle holding an asset path; empty when none.
----@param a1 string
----@return string
-function AssetManager:GetAssetBundleName(a1) end
+---The bundle holding an asset path; nil when none.
+---@param path string
+---@return string?
+function AssetManager:GetAssetBundleName(path) end
 
 ---The file a bundle is read from.
----@param a1 string
+---@param abname string
 ---@return string
-function AssetManager:GetAssetBundlePath(a1) end
+function AssetManager:GetAssetBundlePath(abname) end
 
 ---Opens a bundle with its dependencies, or takes one more reference to it.
----@param a1 string
+---@param abname string
 ---@return AssetBundle
-function AssetManager:LoadAssetBundle(a1) end
+function AssetManager:LoadAssetBundle(abname) end
 
 ---Gives back one reference; at zero the bundle closes and releases its dependencies.
----@param a1 string
-function AssetManager:UnloadAssetBundle(a1) end
+---@param abname string
+function AssetManager:UnloadAssetBundle(abname) end
 
 ---The open bundle without counting; opens it when closed.
----@param a1 string
+---@param abname string
 ---@return AssetBundle
-function AssetManager:GetAssetBundle(a1) end
+function AssetManager:GetAssetBundle(abname) end
 
 ---Closes every open bundle; with true the assets loaded from them are destroyed too.
----@param a1 boolean
-function AssetManager:UnloadAllAssetBundle(a1) end
+---@param dispose boolean
+function AssetManager:UnloadAllAssetBundle(dispose) end
 
 ---The reference count of an open bundle; 0 when closed.
----@param a1 string
+---@param abname string
 ---@return integer
-function AssetManager:ReferenceOf(a1) end
+function AssetManager:ReferenceOf(abname) end
 
 ---Whether the bundle is open.
----@param a1 string
+---@param abname string
 ---@return boolean
-function AssetManager:IsOpen(a1) end
+function AssetManager:IsOpen(abname) end
 
 ---The asset at a path (".prefab" paths as prefabs), of a type (class table) when given; or the asset of that name in a bundle. Nil when missing.
----@param a1 string
+---@param path string
 ---@return Object
----@overload fun(a1: string, a2: table): Object
----@overload fun(a1: string, a2: string, a3: table): Object
-function AssetManager:LoadAsset(a1) end
+---@overload fun(path: string, type: table): Object
+---@overload fun(abname: string, name: string, type: table): Object
+function AssetManager:LoadAsset(path) end
 
 ---The sprite at a path, or nil.
----@param a1 string
+---@param path string
 ---@return Sprite
-function AssetManager:LoadSprite(a1) end
+function AssetManager:LoadSprite(path) end
 
 ---The texture at a path, or nil.
----@param a1 string
+---@param path string
 ---@return Texture
-function AssetManager:LoadTexture(a1) end
+function AssetManager:LoadTexture(path) end
 
 ---The text asset at a path, or nil.
----@param a1 string
+---@param path string
 ---@return TextAsset
-function AssetManager:LoadText(a1) end
+function AssetManager:LoadText(path) end
 
 ---The material at a path, or nil.
----@param a1 string
+---@param path string
 ---@return Material
-function AssetManager:LoadMaterial(a1) end
+function AssetManager:LoadMaterial(path) end
 
 ---The audio clip at a path, or nil.
----@param a1 string
+---@param path string
 ---@return AudioClip
-function AssetManager:LoadAudioClip(a1) end
+function AssetManager:LoadAudioClip(path) end
 
----The asset at a path and its sub-assets in stored order.
----@param a1 string
----@return Object[]
-function AssetManager:LoadAll(a1) end
+---The asset at a path and its sub-assets in stored order; nil when nothing loads.
+---@param path string
+---@return Object[]?
+function AssetManager:LoadAll(path) end
 
 ---The sprites among the asset at a path and its sub-assets.
----@param a1 string
+---@param path string
 ---@return Sprite[]
-function AssetManager:LoadSprites(a1) end
+function AssetManager:LoadSprites(path) end
 
 ---Loads through a temporary reference: a bundle not open before is closed again.
----@param a1 string
+---@param path string
 ---@return Object
-function AssetManager:LoadUncachedAsset(a1) end
+function AssetManager:LoadUncachedAsset(path) end
 
 ---The asset at a path as a type (class table).
----@param a1 string
----@param a2 table
+---@param path string
+---@param type table
 ---@return Object
-function AssetManager:LoadAssetOfType(a1, a2) end
+function AssetManager:LoadAssetOfType(path, type) end
 
 ---The asset of that name in a bundle, as a type (class table).
----@param a1 string
----@param a2 string
----@param a3 table
+---@param abname string
+---@param name string
+---@param type table
 ---@return Object
-function AssetManager:LoadAssetFromBundle(a1, a2, a3) end
+function AssetManager:LoadAssetFromBundle(abname, name, type) end
 
 ---Frees the memory of one asset (never of a scene object).
----@param a1 Object
-function AssetManager:UnloadAsset(a1) end
+---@param asset Object
+function AssetManager:UnloadAsset(asset) end
 
 ---Frees every loaded asset nothing uses any more.
 function AssetManager:UnloadUnusedAssets() end
@@ -441,11 +442,11 @@ function BaseView:Validate() end
 function BaseView:Invalidate() end
 
 ---The component of the type (class table or type name) at the "a/b" path below this view, or nil.
----@param a1 string
----@param a2 table
+---@param subnode string
+---@param type table
 ---@return Component
----@overload fun(a1: string, a2: string): Component
-function BaseView:FindChild(a1, a2) end
+---@overload fun(subnode: string, type: string): Component
+function BaseView:FindChild(subnode, type) end
 
 ---A component with the frame hooks and an enabled switch.
 ---@class Behaviour : Component
@@ -467,14 +468,14 @@ Behaviour = {}
 Camera = {}
 
 ---A screen point (z: distance from the camera) in world space.
----@param a1 Vector3
+---@param screen Vector3
 ---@return Vector3
-function Camera:ScreenToWorldPoint(a1) end
+function Camera:ScreenToWorldPoint(screen) end
 
 ---A world point in screen pixels (z: distance from the camera).
----@param a1 Vector3
+---@param world Vector3
 ---@return Vector3
-function Camera:WorldToScreenPoint(a1) end
+function Camera:WorldToScreenPoint(world) end
 
 ---The root of a piece of UI.
 ---@class Canvas : Behaviour
@@ -499,9 +500,9 @@ Canvas = {}
 CanvasGroup = {}
 
 ---The product of the group alphas at and above a transform.
----@param a1 Transform
+---@param transform Transform
 ---@return number
-function CanvasGroup.EffectiveAlpha(a1) end
+function CanvasGroup.EffectiveAlpha(transform) end
 
 ---Sets the scale factor of the root canvas on its object.
 ---@class CanvasScaler : Behaviour
@@ -524,51 +525,51 @@ function CanvasScaler:Apply() end
 Component = {}
 
 ---Whether its scene object has this tag.
----@param a1 string
+---@param tag string
 ---@return boolean
-function Component:CompareTag(a1) end
+function Component:CompareTag(tag) end
 
 ---The first component of the type (class table or type name) on its scene object, or nil.
----@param a1 table
+---@param type table
 ---@return Component
----@overload fun(a1: string): Component
-function Component:GetComponent(a1) end
+---@overload fun(type: string): Component
+function Component:GetComponent(type) end
 
 ---Every component of the type on its scene object.
----@param a1 table
+---@param type table
 ---@return Component[]
-function Component:GetComponents(a1) end
+function Component:GetComponents(type) end
 
 ---The first component of the type on its scene object or their descendants, depth first.
----@param a1 table
+---@param type table
 ---@return Component
----@overload fun(a1: table, a2: boolean): Component
-function Component:GetComponentInChildren(a1) end
+---@overload fun(type: table, includeInactive: boolean): Component
+function Component:GetComponentInChildren(type) end
 
 ---Every component of the type on its scene object and their descendants, depth first.
----@param a1 table
+---@param type table
 ---@return Component[]
----@overload fun(a1: table, a2: boolean): Component[]
-function Component:GetComponentsInChildren(a1) end
+---@overload fun(type: table, includeInactive: boolean): Component[]
+function Component:GetComponentsInChildren(type) end
 
 ---The first component of the type on its scene object or their ancestors.
----@param a1 table
+---@param type table
 ---@return Component
-function Component:GetComponentInParent(a1) end
+function Component:GetComponentInParent(type) end
 
 ---The key/value pairs of the server's configuration.
 ---@class Config
 Config = {}
 
 ---Replaces every pair with those of the text (lines of key "#" value).
----@param a1 string
-function Config.Set(a1) end
+---@param data string
+function Config.Set(data) end
 
 ---The value of the key; the default ("") when there is none.
----@param a1 string
+---@param key string
 ---@return string
----@overload fun(a1: string, a2: string): string
-function Config.Get(a1) end
+---@overload fun(key: string, def: string): string
+function Config.Get(key) end
 
 ---@enum FillMethod
 FillMethod = {
@@ -621,11 +622,11 @@ GraphicRaycaster = {}
 Handheld = {}
 
 ---Plays a movie (relative to the streaming assets) over everything; returns when it ended, false when none could be shown.
----@param a1 string
+---@param path string
 ---@return boolean
----@overload fun(a1: string, a2: Color): boolean
----@overload fun(a1: string, a2: Color, a3: integer): boolean
-function Handheld.PlayFullScreenMovie(a1) end
+---@overload fun(path: string, bgColor: Color): boolean
+---@overload fun(path: string, bgColor: Color, controlMode: integer): boolean
+function Handheld.PlayFullScreenMovie(path) end
 
 ---A sprite in a rect; without a sprite a plain tinted quad.
 ---@class Image : Graphic
@@ -656,8 +657,8 @@ ImageType = {
 LangManager = {}
 
 ---Sets the current language code as is.
----@param a1 string
-function LangManager:SetCurrent(a1) end
+---@param code string
+function LangManager:SetCurrent(code) end
 
 ---The font group used when no language manager is around.
 ---@return string
@@ -681,8 +682,8 @@ function LangManager.DefaultFont() end
 LayerManager = {}
 
 ---Adds the top and bottom margin when the UI is taller than `pixel` units.
----@param a1 number
-function LayerManager:Adjust(a1) end
+---@param pixel number
+function LayerManager:Adjust(pixel) end
 
 ---Owns the script state
 ---@class LuaClient : Behaviour
@@ -693,9 +694,9 @@ LuaClient = {}
 LuaHelper = {}
 
 ---The class table registered under a name, or nil
----@param a1 string
+---@param classname string
 ---@return table
-function LuaHelper.GetType(a1) end
+function LuaHelper.GetType(classname) end
 
 ---The language manager, or nil
 ---@return LangManager
@@ -729,9 +730,9 @@ LuaManager = {}
 function LuaManager:Initialize() end
 
 ---The handle of a script function by global or dotted name
----@param a1 string
+---@param name string
 ---@return function
-function LuaManager:GetFunction(a1) end
+function LuaManager:GetFunction(name) end
 
 ---Builds the script state anew (after this frame); it starts again with the next Initialize
 function LuaManager:Restart() end
@@ -758,30 +759,30 @@ function Manager:Initialize() end
 Material = {}
 
 ---Whether the material has a float of that name.
----@param a1 string
+---@param key string
 ---@return boolean
-function Material:HasFloat(a1) end
+function Material:HasFloat(key) end
 
 ---The named float, or the fallback (0) when there is none.
----@param a1 string
+---@param key string
 ---@return number
----@overload fun(a1: string, a2: number): number
-function Material:GetFloat(a1) end
+---@overload fun(key: string, fallback: number): number
+function Material:GetFloat(key) end
 
 ---Sets a named float.
----@param a1 string
----@param a2 number
-function Material:SetFloat(a1, a2) end
+---@param key string
+---@param value number
+function Material:SetFloat(key, value) end
 
 ---The named texture, or nil.
----@param a1 string
+---@param key string
 ---@return Texture
-function Material:GetTexture(a1) end
+function Material:GetTexture(key) end
 
 ---Sets a named texture.
----@param a1 string
----@param a2 Texture
-function Material:SetTexture(a1, a2) end
+---@param key string
+---@param texture Texture
+function Material:SetTexture(key, texture) end
 
 ---The socket client manager.
 ---@class NetworkManager : Manager
@@ -804,36 +805,22 @@ Object = {}
 function Object:GetInstanceID() end
 
 ---Marks the object for removal at the end of the frame.
----@param a1 Object
-function Object.Destroy(a1) end
+---@param obj Object
+function Object.Destroy(obj) end
 
 ---Removes a scene object or component at once.
----@param a1 Object
-function Object.DestroyImmediate(a1) end
+---@param obj Object
+function Object.DestroyImmediate(obj) end
 
 ---Keeps a top-level object (and its subtree) across scene loads.
----@param a1 SceneObject
-function Object.DontDestroyOnLoad(a1) end
+---@param obj SceneObject
+function Object.DontDestroyOnLoad(obj) end
 
 ---A scene copy of a scene object, component or prefab.
----@param a1 Object
+---@param obj Object
 ---@return Object
----@overload fun(a1: Object, a2: Transform): Object
-function Object.Instantiate(a1) end
-
----Named pools of scene-object copies.
----@class PoolManager : Manager
-PoolManager = {}
-
----An object from the named pool, or nil when there is no such pool.
----@param a1 string
----@return SceneObject
-function PoolManager:Get(a1) end
-
----Gives an object back to the named pool.
----@param a1 string
----@param a2 SceneObject
-function PoolManager:Release(a1, a2) end
+---@overload fun(original: Object, parent: Transform): Object
+function Object.Instantiate(obj) end
 
 ---A scene-object template from a bundle.
 ---@class Prefab : Object
@@ -841,7 +828,7 @@ Prefab = {}
 
 ---A live copy of the template under a parent (or in the active scene); nil when it is malformed.
 ---@return SceneObject
----@overload fun(a1: Transform): SceneObject
+---@overload fun(parent: Transform): SceneObject
 function Prefab:Instantiate() end
 
 ---Persistent preferences: ints, floats and strings by key.
@@ -849,46 +836,46 @@ function Prefab:Instantiate() end
 Prefs = {}
 
 ---The int stored under the key, or the default (0).
----@param a1 string
+---@param key string
 ---@return integer
----@overload fun(a1: string, a2: integer): integer
-function Prefs.GetInt(a1) end
+---@overload fun(key: string, defaultValue: integer): integer
+function Prefs.GetInt(key) end
 
 ---The float stored under the key, or the default (0).
----@param a1 string
+---@param key string
 ---@return number
----@overload fun(a1: string, a2: number): number
-function Prefs.GetFloat(a1) end
+---@overload fun(key: string, defaultValue: number): number
+function Prefs.GetFloat(key) end
 
 ---The string stored under the key, or the default ("").
----@param a1 string
+---@param key string
 ---@return string
----@overload fun(a1: string, a2: string): string
-function Prefs.GetString(a1) end
+---@overload fun(key: string, defaultValue: string): string
+function Prefs.GetString(key) end
 
 ---Stores an int under the key.
----@param a1 string
----@param a2 integer
-function Prefs.SetInt(a1, a2) end
+---@param key string
+---@param value integer
+function Prefs.SetInt(key, value) end
 
 ---Stores a float under the key.
----@param a1 string
----@param a2 number
-function Prefs.SetFloat(a1, a2) end
+---@param key string
+---@param value number
+function Prefs.SetFloat(key, value) end
 
 ---Stores a string under the key.
----@param a1 string
----@param a2 string
-function Prefs.SetString(a1, a2) end
+---@param key string
+---@param value string
+function Prefs.SetString(key, value) end
 
 ---Whether a value is stored under the key.
----@param a1 string
+---@param key string
 ---@return boolean
-function Prefs.HasKey(a1) end
+function Prefs.HasKey(key) end
 
 ---Removes the value under the key.
----@param a1 string
-function Prefs.DeleteKey(a1) end
+---@param key string
+function Prefs.DeleteKey(key) end
 
 ---Removes every value.
 function Prefs.DeleteAll() end
@@ -931,9 +918,9 @@ RectTransform = {}
 function RectTransform:GetWorldCorners() end
 
 ---Sets the width (axis 0) or height (axis 1) keeping the anchors.
----@param a1 integer
----@param a2 number
-function RectTransform:SetSizeWithCurrentAnchors(a1, a2) end
+---@param axis integer
+---@param size number
+function RectTransform:SetSizeWithCurrentAnchors(axis, size) end
 
 ---@enum RenderMode
 RenderMode = {
@@ -954,24 +941,24 @@ Renderer = {}
 Resources = {}
 
 ---The inert template object of a built-in template (copy it with Instantiate), or nil.
----@param a1 string
+---@param name string
 ---@return SceneObject
-function Resources.Load(a1) end
+function Resources.Load(name) end
 
 ---Whether a built-in template has this name.
----@param a1 string
+---@param name string
 ---@return boolean
-function Resources.HasTemplate(a1) end
+function Resources.HasTemplate(name) end
 
 ---Registers template JSON under a name; a later registration replaces it.
----@param a1 string
----@param a2 string
-function Resources.AddTemplate(a1, a2) end
+---@param name string
+---@param json string
+function Resources.AddTemplate(name, json) end
 
 ---Registers a scene's JSON under its index.
----@param a1 integer
----@param a2 string
-function Resources.AddScene(a1, a2) end
+---@param index integer
+---@param json string
+function Resources.AddScene(index, json) end
 
 ---Where the host talks to the native services.
 ---@class SDKAdapter : Behaviour
@@ -987,13 +974,13 @@ function SDKAdapter.GetInstance() end
 function SDKAdapter:Initialize() end
 
 ---Sends an analytics event by id.
----@param a1 string
-function SDKAdapter:SetTDEvent(a1) end
+---@param id string
+function SDKAdapter:SetTDEvent(id) end
 
 ---A shipped file's text; empty when it is absent.
----@param a1 string
+---@param path string
 ---@return string
-function SDKAdapter:LoadAssetText(a1) end
+function SDKAdapter:LoadAssetText(path) end
 
 ---@enum ScaleMode
 ScaleMode = {
@@ -1007,17 +994,17 @@ ScaleMode = {
 SceneManager = {}
 
 ---Replaces the loaded scene with scene `index` at the end of the frame.
----@param a1 integer
-function SceneManager.LoadScene(a1) end
+---@param index integer
+function SceneManager.LoadScene(index) end
 
 ---Calls the function with the index after each scene was built; returns an id for RemoveListener.
----@param a1 fun(a1: integer)
+---@param listener fun(a1: integer)
 ---@return integer
-function SceneManager.OnSceneLoaded(a1) end
+function SceneManager.OnSceneLoaded(listener) end
 
 ---Removes a scene-loaded listener by its id.
----@param a1 integer
-function SceneManager.RemoveListener(a1) end
+---@param id integer
+function SceneManager.RemoveListener(id) end
 
 ---An object of the scene: a transform and the components attached to it.
 ---@class SceneObject : Object
@@ -1030,69 +1017,69 @@ function SceneManager.RemoveListener(a1) end
 SceneObject = {}
 
 ---Turns the object's own active switch on or off.
----@param a1 boolean
-function SceneObject:SetActive(a1) end
+---@param active boolean
+function SceneObject:SetActive(active) end
 
 ---Whether the object has this tag.
----@param a1 string
+---@param tag string
 ---@return boolean
-function SceneObject:CompareTag(a1) end
+function SceneObject:CompareTag(tag) end
 
 ---The first component of the type (class table or type name), or nil.
----@param a1 table
+---@param type table
 ---@return Component
----@overload fun(a1: string): Component
-function SceneObject:GetComponent(a1) end
+---@overload fun(type: string): Component
+function SceneObject:GetComponent(type) end
 
 ---Every component of the type.
----@param a1 table
+---@param type table
 ---@return Component[]
-function SceneObject:GetComponents(a1) end
+function SceneObject:GetComponents(type) end
 
 ---The first component of the type on this object or its descendants, depth first.
----@param a1 table
+---@param type table
 ---@return Component
----@overload fun(a1: table, a2: boolean): Component
-function SceneObject:GetComponentInChildren(a1) end
+---@overload fun(type: table, includeInactive: boolean): Component
+function SceneObject:GetComponentInChildren(type) end
 
 ---Every component of the type on this object and its descendants, depth first.
----@param a1 table
+---@param type table
 ---@return Component[]
----@overload fun(a1: table, a2: boolean): Component[]
-function SceneObject:GetComponentsInChildren(a1) end
+---@overload fun(type: table, includeInactive: boolean): Component[]
+function SceneObject:GetComponentsInChildren(type) end
 
 ---The first component of the type on this object or its ancestors.
----@param a1 table
+---@param type table
 ---@return Component
-function SceneObject:GetComponentInParent(a1) end
+function SceneObject:GetComponentInParent(type) end
 
 ---Adds a new component of the type (class table or type name); nil when it cannot be created.
----@param a1 table
+---@param type table
 ---@return Component
----@overload fun(a1: string): Component
-function SceneObject:AddComponent(a1) end
+---@overload fun(type: string): Component
+function SceneObject:AddComponent(type) end
 
 ---A new object in the active scene, or under a parent; with `rect` its transform is a rect transform.
 ---@return SceneObject
----@overload fun(a1: string): SceneObject
----@overload fun(a1: string, a2: Transform): SceneObject
----@overload fun(a1: string, a2: Transform, a3: boolean): SceneObject
+---@overload fun(name: string): SceneObject
+---@overload fun(name: string, parent: Transform): SceneObject
+---@overload fun(name: string, parent: Transform, rect: boolean): SceneObject
 function SceneObject.Create() end
 
 ---The first active object with that name, or at that "a/b" path.
----@param a1 string
+---@param name string
 ---@return SceneObject
-function SceneObject.Find(a1) end
+function SceneObject.Find(name) end
 
 ---The first active object with that tag.
----@param a1 string
+---@param tag string
 ---@return SceneObject
-function SceneObject.FindWithTag(a1) end
+function SceneObject.FindWithTag(tag) end
 
 ---Every active object with that tag.
----@param a1 string
+---@param tag string
 ---@return SceneObject[]
-function SceneObject.FindObjectsWithTag(a1) end
+function SceneObject.FindObjectsWithTag(tag) end
 
 ---The screen's size in pixels, its density and its sleep setting.
 ---@class Screen
@@ -1103,9 +1090,9 @@ function SceneObject.FindObjectsWithTag(a1) end
 Screen = {}
 
 ---Sets the screen size in pixels.
----@param a1 integer
----@param a2 integer
-function Screen.SetResolution(a1, a2) end
+---@param width integer
+---@param height integer
+function Screen.SetResolution(width, height) end
 
 ---@enum ScreenMatchMode
 ScreenMatchMode = {
@@ -1171,9 +1158,9 @@ TextAsset = {}
 Texture = {}
 
 ---Sets the size; pixels that no longer fit are dropped.
----@param a1 integer
----@param a2 integer
-function Texture:Resize(a1, a2) end
+---@param width integer
+---@param height integer
+function Texture:Resize(width, height) end
 
 ---Frees the decoded pixels; false when nothing could bring them back.
 ---@return boolean
@@ -1212,22 +1199,22 @@ TimerManager = {}
 Transform = {}
 
 ---Moves this object under a parent (nil: the top level); with `worldPositionStays` false the local position, rotation and scale are kept instead of the world ones.
----@param a1 Transform
----@overload fun(a1: Transform, a2: boolean)
-function Transform:SetParent(a1) end
+---@param parent Transform
+---@overload fun(parent: Transform, worldPositionStays: boolean)
+function Transform:SetParent(parent) end
 
 ---The child at a 0-based index, or nil.
----@param a1 integer
+---@param index integer
 ---@return Transform
-function Transform:GetChild(a1) end
+function Transform:GetChild(index) end
 
 ---The place among the parent's children, from 0.
 ---@return integer
 function Transform:GetSiblingIndex() end
 
 ---Moves it to a place among the parent's children.
----@param a1 integer
-function Transform:SetSiblingIndex(a1) end
+---@param index integer
+function Transform:SetSiblingIndex(index) end
 
 ---Moves it first among the parent's children.
 function Transform:SetAsFirstSibling() end
@@ -1236,24 +1223,24 @@ function Transform:SetAsFirstSibling() end
 function Transform:SetAsLastSibling() end
 
 ---Whether it is the other transform or below it.
----@param a1 Transform
+---@param other Transform
 ---@return boolean
-function Transform:IsChildOf(a1) end
+function Transform:IsChildOf(other) end
 
 ---The descendant at a "a/b" path of child names, or nil.
----@param a1 string
+---@param path string
 ---@return Transform
-function Transform:Find(a1) end
+function Transform:Find(path) end
 
 ---A local point in world space.
----@param a1 Vector3
+---@param position Vector3
 ---@return Vector3
-function Transform:TransformPoint(a1) end
+function Transform:TransformPoint(position) end
 
 ---A world point in local space.
----@param a1 Vector3
+---@param position Vector3
 ---@return Vector3
-function Transform:InverseTransformPoint(a1) end
+function Transform:InverseTransformPoint(position) end
 
 ---The on-screen debug log: the most recent lines handed to it.
 ---@class UIDebug
@@ -1261,8 +1248,8 @@ function Transform:InverseTransformPoint(a1) end
 UIDebug = {}
 
 ---Adds the text's lines.
----@param a1 string
-function UIDebug.Log(a1) end
+---@param text string
+function UIDebug.Log(text) end
 
 ---The kept lines, oldest first.
 ---@return string[]
@@ -1292,9 +1279,9 @@ UINativeAdjustor = {}
 UIPixelPerfectCamera = {}
 
 ---The camera's half-height for a screen that many pixels high.
----@param a1 integer
+---@param height integer
 ---@return number
-function UIPixelPerfectCamera:SizeFor(a1) end
+function UIPixelPerfectCamera:SizeFor(height) end
 
 ---Scales its object for the screen's shape.
 ---@class UIScreenAdjustor : Behaviour
@@ -1311,70 +1298,75 @@ function UISortingOrder:Reset() end
 ---The helpers the game scripts call most.
 ---@class Util
 ---@field LOG_FILE_LIMIT integer The size at which LogFile empties the log file first. (read-only)
+---@field NetAvailable boolean Whether the internet is reachable. (read-only)
+---@field IsWifi boolean Whether the internet is reached through a local network. (read-only)
 Util = {}
 
 ---Logs at info level while AppConst.IsLogger is on.
----@param a1 string
-function Util.Log(a1) end
+---@param str string
+function Util.Log(str) end
 
 ---Logs a warning.
----@param a1 string
-function Util.LogWarning(a1) end
+---@param str string
+function Util.LogWarning(str) end
 
 ---Logs an error.
----@param a1 string
-function Util.LogError(a1) end
+---@param str string
+function Util.LogError(str) end
 
 ---Adds the text to the on-screen debug log.
----@param a1 string
-function Util.LogUI(a1) end
+---@param str string
+function Util.LogUI(str) end
 
 ---Appends a line to log.txt in the persistent data folder.
----@param a1 string
-function Util.LogFile(a1) end
+---@param str string
+function Util.LogFile(str) end
 
 ---The value as an int: fractions round to nearest (halves to even), booleans are 1 and 0, strings must hold a whole number. Errors for other values and out-of-range numbers.
----@param a1 integer
+---@param o integer
 ---@return integer
----@overload fun(a1: number): integer
----@overload fun(a1: string): integer
----@overload fun(a1: boolean): integer
-function Util.Int(a1) end
+---@overload fun(o: number): integer
+---@overload fun(o: string): integer
+---@overload fun(o: boolean): integer
+---@overload fun(o: nil): integer
+function Util.Int(o) end
 
 ---The value as a 64-bit integer, converted as by Int.
----@param a1 integer
+---@param o integer
 ---@return integer
----@overload fun(a1: number): integer
----@overload fun(a1: string): integer
----@overload fun(a1: boolean): integer
-function Util.Long(a1) end
+---@overload fun(o: number): integer
+---@overload fun(o: string): integer
+---@overload fun(o: boolean): integer
+---@overload fun(o: nil): integer
+function Util.Long(o) end
 
 ---The value as a float rounded to 2 decimals; strings may hold any decimal.
----@param a1 integer
+---@param o integer
 ---@return number
----@overload fun(a1: number): number
----@overload fun(a1: string): number
----@overload fun(a1: boolean): number
-function Util.Float(a1) end
+---@overload fun(o: number): number
+---@overload fun(o: string): number
+---@overload fun(o: boolean): number
+---@overload fun(o: nil): number
+function Util.Float(o) end
 
 ---A random int, min <= r < max (min when they are equal).
----@param a1 integer
----@param a2 integer
+---@param min integer
+---@param max integer
 ---@return integer
-function Util.RandomInt(a1, a2) end
+function Util.RandomInt(min, max) end
 
 ---A random float, min <= r <= max.
----@param a1 number
----@param a2 number
+---@param min number
+---@param max number
 ---@return number
-function Util.Random(a1, a2) end
+function Util.Random(min, max) end
 
 ---The text with `insert` placed before the character at `index` (0-based, in code points).
----@param a1 integer
----@param a2 string
----@param a3 string
+---@param index integer
+---@param value string
+---@param insert string
 ---@return string
-function Util.StrInsert(a1, a2, a3) end
+function Util.StrInsert(index, value, insert) end
 
 ---Milliseconds since the Unix epoch.
 ---@return integer
@@ -1385,114 +1377,105 @@ function Util.GetTime() end
 function Util.GetTimestamp() end
 
 ---The MD5 digest of the text, 32 lowercase hex digits.
----@param a1 string
+---@param source string
 ---@return string
-function Util.MD5(a1) end
+function Util.MD5(source) end
 
 ---The MD5 digest of a file.
----@param a1 string
+---@param file string
 ---@return string
-function Util.MD5File(a1) end
+function Util.MD5File(file) end
 
 ---A file's size in bytes.
----@param a1 string
+---@param file string
 ---@return integer
-function Util.GetFileSize(a1) end
+function Util.GetFileSize(file) end
 
 ---A file as UTF-8 text (a byte order mark picks the encoding).
----@param a1 string
+---@param path string
 ---@return string
-function Util.GetFileText(a1) end
+function Util.GetFileText(path) end
 
 ---Creates the folder and its parents unless it exists.
----@param a1 string
-function Util.CreateFolder(a1) end
+---@param path string
+function Util.CreateFolder(path) end
 
 ---The transform at a "a/b" path below a transform, or nil.
----@param a1 Transform
----@param a2 string
+---@param trans Transform
+---@param subnode string
 ---@return Transform
-function Util.Find(a1, a2) end
+function Util.Find(trans, subnode) end
 
 ---The object at a "a/b" path below an object or transform, or nil.
----@param a1 SceneObject
----@param a2 string
+---@param go SceneObject
+---@param subnode string
 ---@return SceneObject
----@overload fun(a1: Transform, a2: string): SceneObject
-function Util.Child(a1, a2) end
+---@overload fun(go: Transform, subnode: string): SceneObject
+function Util.Child(go, subnode) end
 
 ---The object at a "a/b" path below the parent of an object or transform, or nil.
----@param a1 SceneObject
----@param a2 string
+---@param go SceneObject
+---@param subnode string
 ---@return SceneObject
----@overload fun(a1: Transform, a2: string): SceneObject
-function Util.Peer(a1, a2) end
+---@overload fun(go: Transform, subnode: string): SceneObject
+function Util.Peer(go, subnode) end
 
 ---A copy of a template object under a parent, keeping the template's local placement.
----@param a1 Transform
----@param a2 SceneObject
+---@param parent Transform
+---@param template SceneObject
 ---@return SceneObject
-function Util.AddChild(a1, a2) end
+function Util.AddChild(parent, template) end
 
 ---Destroys every child of a transform, last first.
----@param a1 Transform
-function Util.ClearChild(a1) end
+---@param go Transform
+function Util.ClearChild(go) end
 
 ---A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.
----@param a1 RectTransform
----@param a2 Vector2
+---@param rt RectTransform
+---@param pos Vector2
 ---@return Vector2
-function Util.ScreenPointToLocalPoint(a1, a2) end
+function Util.ScreenPointToLocalPoint(rt, pos) end
 
 ---The same as ScreenPointToLocalPoint.
----@param a1 RectTransform
----@param a2 Vector2
+---@param parent RectTransform
+---@param pos Vector2
 ---@return Vector2
-function Util.ScreenPointToLocal(a1, a2) end
+function Util.ScreenPointToLocal(parent, pos) end
 
 ---The world point (x, y) where a screen point meets a rect transform's plane.
----@param a1 RectTransform
----@param a2 Vector2
+---@param parent RectTransform
+---@param pos Vector2
 ---@return Vector2
-function Util.ScreenPointToWorld(a1, a2) end
+function Util.ScreenPointToWorld(parent, pos) end
 
----Sets the functions ClearMemory and CollectGarbage call: a full garbage collection, then the unloading of unused assets.
----@param a1 fun()
----@param a2 fun()
-function Util.SetMemoryHooks(a1, a2) end
-
----A full garbage collection, then unused assets are unloaded.
+---A full collection of the script state, then every loaded asset nothing references is unloaded.
 function Util.ClearMemory() end
 
----A full garbage collection.
+---A full collection of the script state.
 function Util.CollectGarbage() end
 
----Whether the internet is reachable.
----@return boolean
-function Util.NetAvailable() end
-
----Whether the internet is reached through a local network.
----@return boolean
-function Util.IsWifi() end
-
 ---Plays a full-screen movie from the streaming assets.
----@param a1 string
-function Util.PlayMovie(a1) end
+---@param name string
+function Util.PlayMovie(name) end
 
 ---Would copy text to the clipboard, which is not reachable here.
----@param a1 string
-function Util.CopyText(a1) end
+---@param text string
+function Util.CopyText(text) end
 
 ---Plays the object's armature animation (with a count, then calls `callback` once when that play completes).
----@param a1 SceneObject
----@overload fun(a1: SceneObject, a2: integer, a3: fun())
-function Util.PlayDragonBones(a1) end
+---@param go SceneObject
+---@overload fun(go: SceneObject, times: integer, callback: fun())
+function Util.PlayDragonBones(go) end
 
 ---Stops the object's armature.
----@param a1 SceneObject
-function Util.StopDragonBones(a1) end
+---@param go SceneObject
+function Util.StopDragonBones(go) end
+
+---Calls the script function of that global or dotted name, when there is one.
+---@param name string
+function Util.CallLuaFunction(name) end
 
 ---Drops the skeleton data registered under a name.
----@param a1 string
-function Util.RemoveDragonBones(a1) end
+---@param name string
+function Util.RemoveDragonBones(name) end
 

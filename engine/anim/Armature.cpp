@@ -22,30 +22,35 @@ SKIFF_DEFINE_TYPE(Armature, Behaviour::StaticType()) {
   t.readOnly("lastAnimationName", &Armature::lastAnimationName, "The last animation played; empty before the first.");
   t.readOnly("currentTime", &Armature::currentTime, "Seconds into the current play, rounds included.");
   t.method(
-      "SetAnimation", +[](Armature& a, const std::string& name) { a.SetAnimation(name); },
-      "Adds an animation (duration in seconds per round, play count; 0: endless), or updates the one of that "
-      "name.");
+       "SetAnimation", +[](Armature& a, const std::string& name) { a.SetAnimation(name); },
+       "Adds an animation (duration in seconds per round, play count; 0: endless), or updates the one of that "
+       "name.")
+      .params("name");
   t.method(
-      "SetAnimation", +[](Armature& a, const std::string& name, float duration) { a.SetAnimation(name, duration); });
-  t.method("SetAnimation", &Armature::SetAnimation);
+       "SetAnimation", +[](Armature& a, const std::string& name, float duration) { a.SetAnimation(name, duration); })
+      .params("name", "duration");
+  t.method("SetAnimation", &Armature::SetAnimation).params("name", "duration", "playTimes");
   t.method(
       "Play", +[](Armature& a) { return a.Play(); },
       "Plays an animation from its start a number of rounds (0: endless; negative: its stored count); "
       "without arguments the current one. False for an unknown name.");
   t.method(
-      "Play", +[](Armature& a, const std::string& name, int times) { return a.Play(name, times); });
+       "Play", +[](Armature& a, const std::string& name, int times) { return a.Play(name, times); })
+      .params("name", "times");
   t.method("Stop", &Armature::Stop, "Stops playing.");
   // The event crosses as its fields: the listener gets (type, animationName).
   t.method(
-      "AddEventListener",
-      +[](Armature& a, const std::string& type, std::function<void(std::string, std::string)> fn) {
-        return a.AddEventListener(type, [fn = std::move(fn)](const ArmatureEvent& e) {
-          if (fn) fn(e.type, e.animationName);
-        });
-      },
-      "Calls fn(type, animationName) for each event of the type; returns an id for RemoveEventListener.");
-  t.method("RemoveEventListener", &Armature::RemoveEventListener, "Removes a listener by its id.");
-  t.method("HasEventListener", &Armature::HasEventListener, "Whether a listener hears events of the type.");
+       "AddEventListener",
+       +[](Armature& a, const std::string& type, std::function<void(std::string, std::string)> fn) {
+         return a.AddEventListener(type, [fn = std::move(fn)](const ArmatureEvent& e) {
+           if (fn) fn(e.type, e.animationName);
+         });
+       },
+       "Calls listener(type, animationName) for each event of the type; returns an id for RemoveEventListener.")
+      .params("type", "listener");
+  t.method("RemoveEventListener", &Armature::RemoveEventListener, "Removes a listener by its id.").params("id");
+  t.method("HasEventListener", &Armature::HasEventListener, "Whether a listener hears events of the type.")
+      .params("type");
 }
 
 const ArmatureAnimation* Armature::FindAnimation(const std::string& name) const {

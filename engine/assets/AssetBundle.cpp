@@ -32,21 +32,27 @@ SKIFF_DEFINE_TYPE(AssetBundle, Object::StaticType()) {
       "path", +[](const AssetBundle& b) { return b.path().string(); }, "The file it was opened from.");
   t.readOnly("isLoaded", &AssetBundle::isLoaded, "False once the bundle was unloaded.");
   t.method(
-      "LoadAsset",
-      +[](AssetBundle& b, const std::string& name, const TypeInfo* type) { return b.LoadAsset(name, type); },
-      "Loads (once) the asset of that name as a type (class table or type name); nil when there is none.");
+       "LoadAsset",
+       +[](AssetBundle& b, const std::string& name, const TypeInfo* type) { return b.LoadAsset(name, type); },
+       "Loads (once) the asset of that name as a type (class table or type name); nil when there is none.")
+      .params("name", "type");
   t.method(
-      "LoadAsset",
-      +[](AssetBundle& b, const std::string& name, const std::string& type) { return b.LoadAsset(name, type); });
+       "LoadAsset",
+       +[](AssetBundle& b, const std::string& name, const std::string& type) { return b.LoadAsset(name, type); })
+      .params("name", "type");
   t.method("LoadAssetWithSubAssets", &AssetBundle::LoadAssetWithSubAssets,
-           "The asset, then its sub-assets in their stored order.");
+           "The asset, then its sub-assets in their stored order.")
+      .params("name");
   t.method("GetAllAssetNames", &AssetBundle::GetAllAssetNames, "Names of the main assets, in stored order.");
-  t.method("Contains", &AssetBundle::Contains, "Whether the bundle holds an asset by any name LoadAsset accepts.");
-  t.method("Unload", &AssetBundle::Unload, "Closes the bundle; with true the assets loaded from it are destroyed too.");
+  t.method("Contains", &AssetBundle::Contains, "Whether the bundle holds an asset by any name LoadAsset accepts.")
+      .params("name");
+  t.method("Unload", &AssetBundle::Unload, "Closes the bundle; with true the assets loaded from it are destroyed too.")
+      .params("unloadAllLoadedObjects");
   t.staticMethod(
       "AllLoaded", +[] { return AssetBundle::AllLoaded(); }, "The bundles open now, in load order.");
-  t.staticMethod("FindLoaded", &AssetBundle::FindLoaded, "The open bundle of that name, or nil.");
-  t.staticMethod("UnloadAsset", &AssetBundle::UnloadAsset, "Frees one asset's memory; false when nothing was freed.");
+  t.staticMethod("FindLoaded", &AssetBundle::FindLoaded, "The open bundle of that name, or nil.").params("bundleName");
+  t.staticMethod("UnloadAsset", &AssetBundle::UnloadAsset, "Frees one asset's memory; false when nothing was freed.")
+      .params("asset");
   t.staticMethod("UnloadUnusedAssets", &AssetBundle::UnloadUnusedAssets,
                  "Destroys the kept assets nothing uses any more; returns how many went.");
 }

@@ -12,9 +12,11 @@ SKIFF_DEFINE_TYPE(AssetBundleManifest, Object::StaticType()) {
   t.describe("The dependency manifest of a set of bundles.");
   t.method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles, "Every bundle name, in stored order.");
   t.method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies,
-           "The bundles a bundle names itself, in stored order.");
+           "The bundles a bundle names itself, in stored order.")
+      .params("bundle");
   t.method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies,
-           "Everything a bundle needs, directly or not, in load order.");
+           "Everything a bundle needs, directly or not, in load order.")
+      .params("bundle");
 }
 
 std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(const json& j, std::string* why) {

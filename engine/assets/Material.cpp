@@ -5,14 +5,15 @@ namespace skiff {
 SKIFF_DEFINE_TYPE(Material, Object::StaticType()) {
   t.describe("A shader by name with its named float parameters and textures.");
   t.field("shader", &Material::shader, "The shader's name.");
-  t.method("HasFloat", &Material::HasFloat, "Whether the material has a float of that name.");
+  t.method("HasFloat", &Material::HasFloat, "Whether the material has a float of that name.").params("key");
   t.method(
-      "GetFloat", +[](Material& m, const std::string& key) { return m.GetFloat(key); },
-      "The named float, or the fallback (0) when there is none.");
-  t.method("GetFloat", &Material::GetFloat);
-  t.method("SetFloat", &Material::SetFloat, "Sets a named float.");
-  t.method("GetTexture", &Material::GetTexture, "The named texture, or nil.");
-  t.method("SetTexture", &Material::SetTexture, "Sets a named texture.");
+       "GetFloat", +[](Material& m, const std::string& key) { return m.GetFloat(key); },
+       "The named float, or the fallback (0) when there is none.")
+      .params("key");
+  t.method("GetFloat", &Material::GetFloat).params("key", "fallback");
+  t.method("SetFloat", &Material::SetFloat, "Sets a named float.").params("key", "value");
+  t.method("GetTexture", &Material::GetTexture, "The named texture, or nil.").params("key");
+  t.method("SetTexture", &Material::SetTexture, "Sets a named texture.").params("key", "texture");
 }
 
 float Material::GetFloat(const std::string& key, float fallback) const {

@@ -12,7 +12,8 @@ SKIFF_DEFINE_TYPE(Prefab, Object::StaticType()) {
       "Instantiate", +[](Prefab& p) { return p.Instantiate(); },
       "A live copy of the template under a parent (or in the active scene); nil when it is malformed.");
   t.method(
-      "Instantiate", +[](Prefab& p, Transform* parent) { return p.Instantiate(parent); });
+       "Instantiate", +[](Prefab& p, Transform* parent) { return p.Instantiate(parent); })
+      .params("parent");
 }
 
 Prefab::~Prefab() {

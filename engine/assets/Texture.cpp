@@ -15,7 +15,8 @@ SKIFF_DEFINE_TYPE(Texture, Object::StaticType()) {
   t.readOnly("width", &Texture::width, "Width in pixels.");
   t.readOnly("height", &Texture::height, "Height in pixels.");
   t.readOnly("isDecoded", &Texture::isDecoded, "Whether the pixels are in memory now.");
-  t.method("Resize", &Texture::Resize, "Sets the size; pixels that no longer fit are dropped.");
+  t.method("Resize", &Texture::Resize, "Sets the size; pixels that no longer fit are dropped.")
+      .params("width", "height");
   t.method("ReleasePixels", &Texture::ReleasePixels,
            "Frees the decoded pixels; false when nothing could bring them back.");
 }

@@ -19,7 +19,8 @@ SKIFF_DEFINE_STATIC_CLASS(Application) {
   t.staticProperty("targetFrameRate", &Application::targetFrameRate, &Application::setTargetFrameRate,
                    "Frames per second asked for; -1: the platform's default.");
   t.staticProperty("isPaused", &Application::isPaused, nullptr, "Whether the application is paused.");
-  t.staticMethod("Pause", &Application::Pause, "Pauses or resumes; behaviours hear it at the next frame's start.");
+  t.staticMethod("Pause", &Application::Pause, "Pauses or resumes; behaviours hear it at the next frame's start.")
+      .params("paused");
   t.staticMethod("Quit", &Application::Quit, "Behaviours get OnQuit; the frame loop ends after this frame.");
 }
 
@@ -30,7 +31,7 @@ SKIFF_DEFINE_STATIC_CLASS(Screen) {
   t.staticProperty("dpi", &Screen::dpi, nullptr, "Pixels per inch.");
   t.staticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::setSleepTimeout,
                    "Seconds before the screen dims, or a SleepTimeout value.");
-  t.staticMethod("SetResolution", &Screen::SetResolution, "Sets the screen size in pixels.");
+  t.staticMethod("SetResolution", &Screen::SetResolution, "Sets the screen size in pixels.").params("width", "height");
 }
 
 namespace {

@@ -11,36 +11,47 @@ SKIFF_DEFINE_TYPE(Component, Object::StaticType()) {
   t.readOnly("transform", &Component::transform, "The transform of its scene object.");
   t.readOnly("tag", &Component::tag, "The tag of its scene object.");
   t.method(
-      "CompareTag", +[](Component& c, const std::string& tag) { return c.gameObject()->CompareTag(tag); },
-      "Whether its scene object has this tag.");
+       "CompareTag", +[](Component& c, const std::string& tag) { return c.gameObject()->CompareTag(tag); },
+       "Whether its scene object has this tag.")
+      .params("tag");
   t.method(
-      "GetComponent", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponent(type); },
-      "The first component of the type (class table or type name) on its scene object, or nil.");
+       "GetComponent", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponent(type); },
+       "The first component of the type (class table or type name) on its scene object, or nil.")
+      .params("type");
   t.method(
-      "GetComponent", +[](Component& c, const std::string& type) { return c.gameObject()->GetComponent(type); });
+       "GetComponent", +[](Component& c, const std::string& type) { return c.gameObject()->GetComponent(type); })
+      .params("type");
   t.method(
-      "GetComponents", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponents(type); },
-      "Every component of the type on its scene object.");
+       "GetComponents", +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponents(type); },
+       "Every component of the type on its scene object.")
+      .params("type");
   t.method(
-      "GetComponentInChildren",
-      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInChildren(type); },
-      "The first component of the type on its scene object or their descendants, depth first.");
+       "GetComponentInChildren",
+       +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInChildren(type); },
+       "The first component of the type on its scene object or their descendants, depth first.")
+      .params("type");
   t.method(
-      "GetComponentInChildren", +[](Component& c, const TypeInfo* type, bool includeInactive) {
-        return c.gameObject()->GetComponentInChildren(type, includeInactive);
-      });
+       "GetComponentInChildren",
+       +[](Component& c, const TypeInfo* type, bool includeInactive) {
+         return c.gameObject()->GetComponentInChildren(type, includeInactive);
+       })
+      .params("type", "includeInactive");
   t.method(
-      "GetComponentsInChildren",
-      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentsInChildren(type); },
-      "Every component of the type on its scene object and their descendants, depth first.");
+       "GetComponentsInChildren",
+       +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentsInChildren(type); },
+       "Every component of the type on its scene object and their descendants, depth first.")
+      .params("type");
   t.method(
-      "GetComponentsInChildren", +[](Component& c, const TypeInfo* type, bool includeInactive) {
-        return c.gameObject()->GetComponentsInChildren(type, includeInactive);
-      });
+       "GetComponentsInChildren",
+       +[](Component& c, const TypeInfo* type, bool includeInactive) {
+         return c.gameObject()->GetComponentsInChildren(type, includeInactive);
+       })
+      .params("type", "includeInactive");
   t.method(
-      "GetComponentInParent",
-      +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInParent(type); },
-      "The first component of the type on its scene object or their ancestors.");
+       "GetComponentInParent",
+       +[](Component& c, const TypeInfo* type) { return c.gameObject()->GetComponentInParent(type); },
+       "The first component of the type on its scene object or their ancestors.")
+      .params("type");
 }
 
 SKIFF_DEFINE_TYPE(Behaviour, Component::StaticType()) {

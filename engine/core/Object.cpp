@@ -15,18 +15,23 @@ SKIFF_DEFINE_TYPE(Object, nullptr) {
   t.readWrite("name", &Object::name, &Object::setName, "The object's name.");
   t.method("GetInstanceID", &Object::GetInstanceID, "Unique for the life of the process; never reused.");
   t.staticMethod(
-      "Destroy", +[](Object* o) { ::skiff::Destroy(o); }, "Marks the object for removal at the end of the frame.");
+       "Destroy", +[](Object* o) { ::skiff::Destroy(o); }, "Marks the object for removal at the end of the frame.")
+      .params("obj");
   t.staticMethod(
-      "DestroyImmediate", +[](Object* o) { ::skiff::DestroyImmediate(o); },
-      "Removes a scene object or component at once.");
+       "DestroyImmediate", +[](Object* o) { ::skiff::DestroyImmediate(o); },
+       "Removes a scene object or component at once.")
+      .params("obj");
   t.staticMethod(
-      "DontDestroyOnLoad", +[](SceneObject* o) { ::skiff::DontDestroyOnLoad(o); },
-      "Keeps a top-level object (and its subtree) across scene loads.");
+       "DontDestroyOnLoad", +[](SceneObject* o) { ::skiff::DontDestroyOnLoad(o); },
+       "Keeps a top-level object (and its subtree) across scene loads.")
+      .params("obj");
   t.staticMethod(
-      "Instantiate", +[](Object* o) { return InstantiateObject(o); },
-      "A scene copy of a scene object, component or prefab.");
+       "Instantiate", +[](Object* o) { return InstantiateObject(o); },
+       "A scene copy of a scene object, component or prefab.")
+      .params("obj");
   t.staticMethod(
-      "Instantiate", +[](Object* o, Transform* parent) { return InstantiateObject(o, parent); });
+       "Instantiate", +[](Object* o, Transform* parent) { return InstantiateObject(o, parent); })
+      .params("original", "parent");
 }
 
 namespace {

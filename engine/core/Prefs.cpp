@@ -72,25 +72,31 @@ PrefsStore& store() { return Engine::Instance()->prefs(); }
 SKIFF_DEFINE_STATIC_CLASS(Prefs) {
   t.describe("Persistent preferences: ints, floats and strings by key.");
   t.staticMethod(
-      "GetInt", +[](const std::string& key) { return Prefs::GetInt(key); },
-      "The int stored under the key, or the default (0).");
+       "GetInt", +[](const std::string& key) { return Prefs::GetInt(key); },
+       "The int stored under the key, or the default (0).")
+      .params("key");
   t.staticMethod(
-      "GetInt", +[](const std::string& key, int def) { return Prefs::GetInt(key, def); });
+       "GetInt", +[](const std::string& key, int def) { return Prefs::GetInt(key, def); })
+      .params("key", "defaultValue");
   t.staticMethod(
-      "GetFloat", +[](const std::string& key) { return Prefs::GetFloat(key); },
-      "The float stored under the key, or the default (0).");
+       "GetFloat", +[](const std::string& key) { return Prefs::GetFloat(key); },
+       "The float stored under the key, or the default (0).")
+      .params("key");
   t.staticMethod(
-      "GetFloat", +[](const std::string& key, float def) { return Prefs::GetFloat(key, def); });
+       "GetFloat", +[](const std::string& key, float def) { return Prefs::GetFloat(key, def); })
+      .params("key", "defaultValue");
   t.staticMethod(
-      "GetString", +[](const std::string& key) { return Prefs::GetString(key); },
-      "The string stored under the key, or the default (\"\").");
+       "GetString", +[](const std::string& key) { return Prefs::GetString(key); },
+       "The string stored under the key, or the default (\"\").")
+      .params("key");
   t.staticMethod(
-      "GetString", +[](const std::string& key, const std::string& def) { return Prefs::GetString(key, def); });
-  t.staticMethod("SetInt", &Prefs::SetInt, "Stores an int under the key.");
-  t.staticMethod("SetFloat", &Prefs::SetFloat, "Stores a float under the key.");
-  t.staticMethod("SetString", &Prefs::SetString, "Stores a string under the key.");
-  t.staticMethod("HasKey", &Prefs::HasKey, "Whether a value is stored under the key.");
-  t.staticMethod("DeleteKey", &Prefs::DeleteKey, "Removes the value under the key.");
+       "GetString", +[](const std::string& key, const std::string& def) { return Prefs::GetString(key, def); })
+      .params("key", "defaultValue");
+  t.staticMethod("SetInt", &Prefs::SetInt, "Stores an int under the key.").params("key", "value");
+  t.staticMethod("SetFloat", &Prefs::SetFloat, "Stores a float under the key.").params("key", "value");
+  t.staticMethod("SetString", &Prefs::SetString, "Stores a string under the key.").params("key", "value");
+  t.staticMethod("HasKey", &Prefs::HasKey, "Whether a value is stored under the key.").params("key");
+  t.staticMethod("DeleteKey", &Prefs::DeleteKey, "Removes the value under the key.").params("key");
   t.staticMethod("DeleteAll", &Prefs::DeleteAll, "Removes every value.");
   t.staticMethod("Save", &Prefs::Save, "Writes the preferences to their file now.");
 }

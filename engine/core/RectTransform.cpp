@@ -27,7 +27,8 @@ SKIFF_DEFINE_TYPE(RectTransform, Transform::StaticType()) {
       },
       "The world corners: bottom-left, top-left, top-right, bottom-right.");
   t.method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors,
-           "Sets the width (axis 0) or height (axis 1) keeping the anchors.");
+           "Sets the width (axis 0) or height (axis 1) keeping the anchors.")
+      .params("axis", "size");
 }
 
 Vector2 RectTransform::offsetMin() const { return mAnchoredPosition - Vector2::Scale(mSizeDelta, mPivot); }

@@ -12,11 +12,13 @@ namespace skiff {
 SKIFF_DEFINE_STATIC_CLASS(Resources) {
   t.describe("Built-in templates and scenes compiled into the program.");
   t.staticMethod("Load", &Resources::Load,
-                 "The inert template object of a built-in template (copy it with Instantiate), or nil.");
-  t.staticMethod("HasTemplate", &Resources::HasTemplate, "Whether a built-in template has this name.");
+                 "The inert template object of a built-in template (copy it with Instantiate), or nil.")
+      .params("name");
+  t.staticMethod("HasTemplate", &Resources::HasTemplate, "Whether a built-in template has this name.").params("name");
   t.staticMethod("AddTemplate", &Resources::AddTemplate,
-                 "Registers template JSON under a name; a later registration replaces it.");
-  t.staticMethod("AddScene", &Resources::AddScene, "Registers a scene's JSON under its index.");
+                 "Registers template JSON under a name; a later registration replaces it.")
+      .params("name", "json");
+  t.staticMethod("AddScene", &Resources::AddScene, "Registers a scene's JSON under its index.").params("index", "json");
 }
 
 namespace {

@@ -14,12 +14,15 @@ namespace skiff {
 SKIFF_DEFINE_STATIC_CLASS(SceneManager) {
   t.describe("Scenes, built from the built-in resources by index.");
   t.staticMethod("LoadScene", &SceneManager::LoadScene,
-                 "Replaces the loaded scene with scene `index` at the end of the frame.");
+                 "Replaces the loaded scene with scene `index` at the end of the frame.")
+      .params("index");
   t.staticProperty("activeSceneIndex", &SceneManager::activeSceneIndex, nullptr,
                    "The index of the loaded scene; -1 before the first.");
   t.staticMethod("OnSceneLoaded", &SceneManager::OnSceneLoaded,
-                 "Calls the function with the index after each scene was built; returns an id for RemoveListener.");
-  t.staticMethod("RemoveListener", &SceneManager::RemoveListener, "Removes a scene-loaded listener by its id.");
+                 "Calls the function with the index after each scene was built; returns an id for RemoveListener.")
+      .params("listener");
+  t.staticMethod("RemoveListener", &SceneManager::RemoveListener, "Removes a scene-loaded listener by its id.")
+      .params("id");
 }
 
 namespace {

@@ -18,53 +18,67 @@ SKIFF_DEFINE_TYPE(SceneObject, Object::StaticType()) {
   t.readOnly("rectTransform", &SceneObject::rectTransform, "The transform as a rect transform; nil when it is not.");
   t.readOnly("activeSelf", &SceneObject::activeSelf, "The object's own active switch.");
   t.readOnly("activeInHierarchy", &SceneObject::activeInHierarchy, "Active, and every parent active too.");
-  t.method("SetActive", &SceneObject::SetActive, "Turns the object's own active switch on or off.");
-  t.method("CompareTag", &SceneObject::CompareTag, "Whether the object has this tag.");
+  t.method("SetActive", &SceneObject::SetActive, "Turns the object's own active switch on or off.").params("active");
+  t.method("CompareTag", &SceneObject::CompareTag, "Whether the object has this tag.").params("tag");
   t.method(
-      "GetComponent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponent(type); },
-      "The first component of the type (class table or type name), or nil.");
+       "GetComponent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponent(type); },
+       "The first component of the type (class table or type name), or nil.")
+      .params("type");
   t.method(
-      "GetComponent", +[](SceneObject& o, const std::string& type) { return o.GetComponent(type); });
+       "GetComponent", +[](SceneObject& o, const std::string& type) { return o.GetComponent(type); })
+      .params("type");
   t.method(
-      "GetComponents", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponents(type); },
-      "Every component of the type.");
+       "GetComponents", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponents(type); },
+       "Every component of the type.")
+      .params("type");
   t.method(
-      "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInChildren(type); },
-      "The first component of the type on this object or its descendants, depth first.");
+       "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInChildren(type); },
+       "The first component of the type on this object or its descendants, depth first.")
+      .params("type");
   t.method(
-      "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type, bool includeInactive) {
-        return o.GetComponentInChildren(type, includeInactive);
-      });
+       "GetComponentInChildren", +[](SceneObject& o, const TypeInfo* type,
+                                     bool includeInactive) { return o.GetComponentInChildren(type, includeInactive); })
+      .params("type", "includeInactive");
   t.method(
-      "GetComponentsInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentsInChildren(type); },
-      "Every component of the type on this object and its descendants, depth first.");
+       "GetComponentsInChildren", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentsInChildren(type); },
+       "Every component of the type on this object and its descendants, depth first.")
+      .params("type");
   t.method(
-      "GetComponentsInChildren", +[](SceneObject& o, const TypeInfo* type, bool includeInactive) {
-        return o.GetComponentsInChildren(type, includeInactive);
-      });
+       "GetComponentsInChildren",
+       +[](SceneObject& o, const TypeInfo* type, bool includeInactive) {
+         return o.GetComponentsInChildren(type, includeInactive);
+       })
+      .params("type", "includeInactive");
   t.method(
-      "GetComponentInParent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInParent(type); },
-      "The first component of the type on this object or its ancestors.");
+       "GetComponentInParent", +[](SceneObject& o, const TypeInfo* type) { return o.GetComponentInParent(type); },
+       "The first component of the type on this object or its ancestors.")
+      .params("type");
   t.method(
-      "AddComponent", +[](SceneObject& o, const TypeInfo* type) { return o.AddComponent(type); },
-      "Adds a new component of the type (class table or type name); nil when it cannot be created.");
+       "AddComponent", +[](SceneObject& o, const TypeInfo* type) { return o.AddComponent(type); },
+       "Adds a new component of the type (class table or type name); nil when it cannot be created.")
+      .params("type");
   t.method(
-      "AddComponent",
-      +[](SceneObject& o, const std::string& type) { return o.AddComponent(TypeRegistry::Instance().Find(type)); });
+       "AddComponent",
+       +[](SceneObject& o, const std::string& type) { return o.AddComponent(TypeRegistry::Instance().Find(type)); })
+      .params("type");
   t.staticMethod(
       "Create", +[] { return SceneObject::Create(); },
       "A new object in the active scene, or under a parent; with `rect` its transform is a rect transform.");
   t.staticMethod(
-      "Create", +[](std::string name) { return SceneObject::Create(std::move(name)); });
+       "Create", +[](std::string name) { return SceneObject::Create(std::move(name)); })
+      .params("name");
   t.staticMethod(
-      "Create", +[](std::string name, Transform* parent) { return SceneObject::Create(std::move(name), parent); });
+       "Create", +[](std::string name, Transform* parent) { return SceneObject::Create(std::move(name), parent); })
+      .params("name", "parent");
   t.staticMethod(
-      "Create", +[](std::string name, Transform* parent, bool rect) {
-        return SceneObject::Create(std::move(name), parent, rect);
-      });
-  t.staticMethod("Find", &SceneObject::Find, "The first active object with that name, or at that \"a/b\" path.");
-  t.staticMethod("FindWithTag", &SceneObject::FindWithTag, "The first active object with that tag.");
-  t.staticMethod("FindObjectsWithTag", &SceneObject::FindObjectsWithTag, "Every active object with that tag.");
+       "Create", +[](std::string name, Transform* parent,
+                     bool rect) { return SceneObject::Create(std::move(name), parent, rect); })
+      .params("name", "parent", "rect");
+  t.staticMethod("Find", &SceneObject::Find, "The first active object with that name, or at that \"a/b\" path.")
+      .params("name");
+  t.staticMethod("FindWithTag", &SceneObject::FindWithTag, "The first active object with that tag.").params("tag");
+  t.staticMethod("FindObjectsWithTag", &SceneObject::FindObjectsWithTag, "Every active object with that tag.")
+      .params("tag");
 }
 
 SceneObject::SceneObject(std::string name, bool rect) {

@@ -22,19 +22,22 @@ SKIFF_DEFINE_TYPE(Transform, Component::StaticType()) {
   t.readOnly("root", &Transform::root, "The topmost transform of this hierarchy.");
   t.readOnly("childCount", &Transform::childCount, "The number of children.");
   t.method(
-      "SetParent", +[](Transform& self, Transform* p) { self.SetParent(p); },
-      "Moves this object under a parent (nil: the top level); with `worldPositionStays` false the "
-      "local position, rotation and scale are kept instead of the world ones.");
-  t.method("SetParent", &Transform::SetParent);
-  t.method("GetChild", &Transform::GetChild, "The child at a 0-based index, or nil.");
+       "SetParent", +[](Transform& self, Transform* p) { self.SetParent(p); },
+       "Moves this object under a parent (nil: the top level); with `worldPositionStays` false the "
+       "local position, rotation and scale are kept instead of the world ones.")
+      .params("parent");
+  t.method("SetParent", &Transform::SetParent).params("parent", "worldPositionStays");
+  t.method("GetChild", &Transform::GetChild, "The child at a 0-based index, or nil.").params("index");
   t.method("GetSiblingIndex", &Transform::GetSiblingIndex, "The place among the parent's children, from 0.");
-  t.method("SetSiblingIndex", &Transform::SetSiblingIndex, "Moves it to a place among the parent's children.");
+  t.method("SetSiblingIndex", &Transform::SetSiblingIndex, "Moves it to a place among the parent's children.")
+      .params("index");
   t.method("SetAsFirstSibling", &Transform::SetAsFirstSibling, "Moves it first among the parent's children.");
   t.method("SetAsLastSibling", &Transform::SetAsLastSibling, "Moves it last among the parent's children.");
-  t.method("IsChildOf", &Transform::IsChildOf, "Whether it is the other transform or below it.");
-  t.method("Find", &Transform::Find, "The descendant at a \"a/b\" path of child names, or nil.");
-  t.method("TransformPoint", &Transform::TransformPoint, "A local point in world space.");
-  t.method("InverseTransformPoint", &Transform::InverseTransformPoint, "A world point in local space.");
+  t.method("IsChildOf", &Transform::IsChildOf, "Whether it is the other transform or below it.").params("other");
+  t.method("Find", &Transform::Find, "The descendant at a \"a/b\" path of child names, or nil.").params("path");
+  t.method("TransformPoint", &Transform::TransformPoint, "A local point in world space.").params("position");
+  t.method("InverseTransformPoint", &Transform::InverseTransformPoint, "A world point in local space.")
+      .params("position");
 }
 
 namespace {

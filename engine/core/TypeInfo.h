@@ -38,7 +38,8 @@ struct ScriptOverload {
   int (*invoke)(const ScriptOverload& self, Object* target, ScriptStack&) = nullptr;
   alignas(16) unsigned char callee[16] = {};  // the function or member pointer invoke calls
   // Asked late, since a type may name itself while it is being declared.
-  ScriptSignature (*signature)() = nullptr;
+  // Carries the parameter names the declaration gives (a1, a2... without).
+  std::function<ScriptSignature()> signature;
   // Signatures of numbers only (arithmetic or enum parameters, a number or
   // nothing as result) may also be called with the numbers read already:
   // bit i of integerMask marks an integral parameter.
@@ -94,6 +95,9 @@ class TypeInfo {
   std::vector<ScriptProperty> properties;
   // A table of functions and values with no instances (Util, AppConst).
   bool isStaticClass = false;
+  // Registered for the host (templates, managers by type name) but not part
+  // of the script surface: no class table, no definitions.
+  bool scriptHidden = false;
   // An enumeration: a table of named numbers.
   std::vector<std::pair<std::string, long long>> enumValues;
   bool isEnum = false;
@@ -116,6 +120,7 @@ class TypeRegistry {
   TypeInfo& Add(std::string name, std::type_index type, const TypeInfo* base);
   // A static class or an enumeration: known by name only.
   TypeInfo& AddNamed(std::string name);
+  // The script surface: every registered type the scripts see, by name.
   std::vector<const TypeInfo*> All() const;
 
   // Takes a type out of the lookups and the listing, and Insert puts it

@@ -97,7 +97,8 @@ void TypeRegistry::Insert(const TypeInfo* type) {
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : mByName) out.push_back(t);
+  for (auto& [n, t] : mByName)
+    if (!t->scriptHidden) out.push_back(t);
   std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
   return out;
 }

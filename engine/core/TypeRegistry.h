@@ -3,12 +3,14 @@
 // type is known by its simple name, with its base, a factory, its fields
 // and its script members. A class declares all of it once, in the block
 // after SKIFF_DEFINE_TYPE in its source.
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/ScriptArg.h"
 #include "engine/core/TypeInfo.h"
@@ -238,6 +240,26 @@ class TypeBuilder {
     m.overloads.push_back(detail::MakeOverload<R, A...>(fn, [](R (*f)(A...), Object*, const auto& args) -> R {
       return detail::Apply<A...>(args, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
     }));
+    mLast = &m;
+    return *this;
+  }
+
+  // Names the parameters of the method or static function declared just
+  // before, in order, for the definitions file:
+  //   t.method("AddEventListener", &Armature::AddEventListener, "...").params("type", "listener");
+  // A declaration without names shows a1, a2...
+  template <class... N>
+  TypeBuilder& params(const N&... names) {
+    static_assert((std::is_convertible_v<const N&, std::string> && ...));
+    if (!mLast || mLast->overloads.empty()) return *this;
+    ScriptOverload& o = mLast->overloads.back();
+    std::vector<std::string> given{std::string(names)...};
+    assert(given.size() == static_cast<size_t>(o.arity) && "params() names every parameter, in order");
+    o.signature = [typed = std::move(o.signature), given = std::move(given)] {
+      ScriptSignature s = typed();
+      for (size_t i = 0; i < s.params.size() && i < given.size(); ++i) s.params[i].first = given[i];
+      return s;
+    };
     return *this;
   }
 
@@ -290,6 +312,13 @@ class TypeBuilder {
     return *this;
   }
 
+  // Keeps the type out of the script surface (it stays registered for
+  // templates and lookups by name).
+  TypeBuilder& hideFromScripts() {
+    mInfo.scriptHidden = true;
+    return *this;
+  }
+
   TypeInfo& info() { return mInfo; }
 
  private:
@@ -308,10 +337,12 @@ class TypeBuilder {
     ScriptMethod& m = mInfo.Method(name, false);
     if (m.description.empty()) m.description = std::move(description);
     m.overloads.push_back(detail::MakeOverload<R, A...>(callee, invoke));
+    mLast = &m;
     return *this;
   }
 
   TypeInfo& mInfo;
+  ScriptMethod* mLast = nullptr;  // the method params() names
 };
 
 // Defined in Component.h, which every component's source includes.

@@ -7,13 +7,15 @@ namespace skiff {
 SKIFF_DEFINE_STATIC_CLASS(Handheld) {
   t.describe("Full-screen movie playback.");
   t.staticMethod(
-      "PlayFullScreenMovie", +[](const std::string& path) { return Handheld::PlayFullScreenMovie(path); },
-      "Plays a movie (relative to the streaming assets) over everything; returns when it ended, false "
-      "when none could be shown.");
+       "PlayFullScreenMovie", +[](const std::string& path) { return Handheld::PlayFullScreenMovie(path); },
+       "Plays a movie (relative to the streaming assets) over everything; returns when it ended, false "
+       "when none could be shown.")
+      .params("path");
   t.staticMethod(
-      "PlayFullScreenMovie",
-      +[](const std::string& path, Color bgColor) { return Handheld::PlayFullScreenMovie(path, bgColor); });
-  t.staticMethod("PlayFullScreenMovie", &Handheld::PlayFullScreenMovie);
+       "PlayFullScreenMovie",
+       +[](const std::string& path, Color bgColor) { return Handheld::PlayFullScreenMovie(path, bgColor); })
+      .params("path", "bgColor");
+  t.staticMethod("PlayFullScreenMovie", &Handheld::PlayFullScreenMovie).params("path", "bgColor", "controlMode");
 }
 
 namespace {

@@ -20,9 +20,11 @@ SKIFF_DEFINE_TYPE(Camera, Behaviour::StaticType()) {
   t.staticProperty("main", &Camera::main, nullptr, "The first enabled camera tagged \"MainCamera\", or nil.");
   t.readOnly("aspect", &Camera::aspect, "Screen width over height.");
   t.method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint,
-           "A screen point (z: distance from the camera) in world space.");
+           "A screen point (z: distance from the camera) in world space.")
+      .params("screen");
   t.method("WorldToScreenPoint", &Camera::WorldToScreenPoint,
-           "A world point in screen pixels (z: distance from the camera).");
+           "A world point in screen pixels (z: distance from the camera).")
+      .params("world");
 }
 
 namespace {

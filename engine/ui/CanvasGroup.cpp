@@ -12,7 +12,8 @@ SKIFF_DEFINE_TYPE(CanvasGroup, Behaviour::StaticType()) {
   t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts, "Whether the subtree's graphics are hit by raycasts.");
   t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, "Groups above this one are not applied.");
   t.staticMethod("EffectiveAlpha", &CanvasGroup::EffectiveAlpha,
-                 "The product of the group alphas at and above a transform.");
+                 "The product of the group alphas at and above a transform.")
+      .params("transform");
 }
 
 void CanvasGroup::setAlpha(float a) { mAlpha = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f); }

@@ -19,7 +19,7 @@ T* Registered() {
 
 SKIFF_DEFINE_STATIC_CLASS(LuaHelper) {
   t.describe("Class tables by name and the managers scripts may use");
-  t.staticMethod("GetType", &LuaHelper::GetType, "The class table registered under a name, or nil");
+  t.staticMethod("GetType", &LuaHelper::GetType, "The class table registered under a name, or nil").params("classname");
   t.staticMethod("GetLangManager", &LuaHelper::GetLangManager, "The language manager, or nil");
   t.staticMethod("GetLayerManager", &LuaHelper::GetLayerManager, "The layer manager, or nil");
   t.staticMethod("GetAssetManager", &LuaHelper::GetAssetManager, "The asset manager, or nil");

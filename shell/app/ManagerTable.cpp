@@ -54,11 +54,15 @@ void ManagerTable::AddAll(AppFacade& app) {
   for (const Row& r : ROWS) r.add(app);
 }
 
-void ManagerTable::InitializeAll(AppFacade& app) {
+bool ManagerTable::InitializeAll(AppFacade& app) {
   std::vector<IManager*> managers;
   for (const Row* r : InInitializationOrder()) managers.push_back(r->get(app));
-  for (IManager* m : managers)
-    if (m) m->Initialize();
+  for (IManager* m : managers) {
+    if (!m) continue;
+    m->Initialize();
+    if (!m->IsInitialized()) return false;
+  }
+  return true;
 }
 
 }  // namespace skiff::shell

@@ -13,8 +13,9 @@ class ManagerTable {
   // GameManager, last, starts the update pipeline.
   static void AddAll(AppFacade& app);
   // Initialises the managers that have a turn, in that order (the start-up
-  // command). Every one is looked up before the first is initialised.
-  static void InitializeAll(AppFacade& app);
+  // command). Every one is looked up before the first is initialised. Stops
+  // at the first that fails (it logged why) and gives false.
+  static bool InitializeAll(AppFacade& app);
 };
 
 }  // namespace skiff::shell

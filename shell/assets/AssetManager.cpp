@@ -13,53 +13,104 @@
 #include "shell/screen/LangManager.h"
 #include "shell/util/Util.h"
 
+// Where the C++ surface answers "none" with an empty name or list, scripts
+// get nil.
+namespace skiff {
+namespace {
+struct NameOrNil {
+  std::string name;
+};
+struct AssetsOrNil {
+  std::vector<Object*> assets;
+};
+}  // namespace
+template <>
+struct ScriptArg<NameOrNil> : ScriptArgSupported {
+  static void Push(ScriptStack& s, const NameOrNil& v) {
+    if (v.name.empty())
+      s.PushNil();
+    else
+      s.PushString(v.name);
+  }
+  static std::string Name() { return "string?"; }
+};
+template <>
+struct ScriptArg<AssetsOrNil> : ScriptArgSupported {
+  static void Push(ScriptStack& s, const AssetsOrNil& v) {
+    if (v.assets.empty()) return s.PushNil();
+    s.PushArray(v.assets.size(), [&](size_t k) { s.PushObject(v.assets[k]); });
+  }
+  static std::string Name() { return "Object[]?"; }
+};
+}  // namespace skiff
+
 namespace skiff::shell {
 
 SKIFF_DEFINE_TYPE(AssetManager, Manager::StaticType()) {
   t.describe("Maps asset paths to bundles, opens bundles with their dependencies and loads assets from them.");
   t.method("AddAssetFlag", &AssetManager::AddAssetFlag,
-           "From now on the bundle is read from the cache folder instead of the shipped one.");
-  t.method("HasAssetFlag", &AssetManager::HasAssetFlag, "Whether the bundle is read from the cache folder.");
+           "From now on the bundle is read from the cache folder instead of the shipped one.")
+      .params("name");
+  t.method("HasAssetFlag", &AssetManager::HasAssetFlag, "Whether the bundle is read from the cache folder.")
+      .params("name");
   t.readOnly(
       "assetFlags",
       +[](const AssetManager& m) { return std::vector<std::string>(m.assetFlags().begin(), m.assetFlags().end()); },
       "The bundles read from the cache folder, sorted.");
-  t.method("GetAssetBundleName", &AssetManager::GetAssetBundleName,
-           "The bundle holding an asset path; empty when none.");
-  t.method("GetAssetBundlePath", &AssetManager::GetAssetBundlePath, "The file a bundle is read from.");
+  t.method(
+       "GetAssetBundleName",
+       +[](AssetManager& m, const std::string& path) { return NameOrNil{m.GetAssetBundleName(path)}; },
+       "The bundle holding an asset path; nil when none.")
+      .params("path");
+  t.method("GetAssetBundlePath", &AssetManager::GetAssetBundlePath, "The file a bundle is read from.").params("abname");
   t.method("LoadAssetBundle", &AssetManager::LoadAssetBundle,
-           "Opens a bundle with its dependencies, or takes one more reference to it.");
+           "Opens a bundle with its dependencies, or takes one more reference to it.")
+      .params("abname");
   t.method("UnloadAssetBundle", &AssetManager::UnloadAssetBundle,
-           "Gives back one reference; at zero the bundle closes and releases its dependencies.");
-  t.method("GetAssetBundle", &AssetManager::GetAssetBundle, "The open bundle without counting; opens it when closed.");
+           "Gives back one reference; at zero the bundle closes and releases its dependencies.")
+      .params("abname");
+  t.method("GetAssetBundle", &AssetManager::GetAssetBundle, "The open bundle without counting; opens it when closed.")
+      .params("abname");
   t.method("UnloadAllAssetBundle", &AssetManager::UnloadAllAssetBundle,
-           "Closes every open bundle; with true the assets loaded from them are destroyed too.");
-  t.method("ReferenceOf", &AssetManager::ReferenceOf, "The reference count of an open bundle; 0 when closed.");
-  t.method("IsOpen", &AssetManager::IsOpen, "Whether the bundle is open.");
+           "Closes every open bundle; with true the assets loaded from them are destroyed too.")
+      .params("dispose");
+  t.method("ReferenceOf", &AssetManager::ReferenceOf, "The reference count of an open bundle; 0 when closed.")
+      .params("abname");
+  t.method("IsOpen", &AssetManager::IsOpen, "Whether the bundle is open.").params("abname");
   t.method(
-      "LoadAsset", +[](AssetManager& m, const std::string& path) { return m.LoadAsset(path); },
-      "The asset at a path (\".prefab\" paths as prefabs), of a type (class table) when given; or the asset "
-      "of that name in a bundle. Nil when missing.");
+       "LoadAsset", +[](AssetManager& m, const std::string& path) { return m.LoadAsset(path); },
+       "The asset at a path (\".prefab\" paths as prefabs), of a type (class table) when given; or the asset "
+       "of that name in a bundle. Nil when missing.")
+      .params("path");
   t.method(
-      "LoadAsset",
-      +[](AssetManager& m, const std::string& path, const TypeInfo* type) { return m.LoadAssetOfType(path, type); });
+       "LoadAsset",
+       +[](AssetManager& m, const std::string& path, const TypeInfo* type) { return m.LoadAssetOfType(path, type); })
+      .params("path", "type");
   t.method(
-      "LoadAsset", +[](AssetManager& m, const std::string& abname, const std::string& name, const TypeInfo* type) {
-        return m.LoadAssetFromBundle(abname, name, type);
-      });
-  t.method("LoadSprite", &AssetManager::LoadSprite, "The sprite at a path, or nil.");
-  t.method("LoadTexture", &AssetManager::LoadTexture, "The texture at a path, or nil.");
-  t.method("LoadText", &AssetManager::LoadText, "The text asset at a path, or nil.");
-  t.method("LoadMaterial", &AssetManager::LoadMaterial, "The material at a path, or nil.");
-  t.method("LoadAudioClip", &AssetManager::LoadAudioClip, "The audio clip at a path, or nil.");
-  t.method("LoadAll", &AssetManager::LoadAll, "The asset at a path and its sub-assets in stored order.");
-  t.method("LoadSprites", &AssetManager::LoadSprites, "The sprites among the asset at a path and its sub-assets.");
+       "LoadAsset", +[](AssetManager& m, const std::string& abname, const std::string& name,
+                        const TypeInfo* type) { return m.LoadAssetFromBundle(abname, name, type); })
+      .params("abname", "name", "type");
+  t.method("LoadSprite", &AssetManager::LoadSprite, "The sprite at a path, or nil.").params("path");
+  t.method("LoadTexture", &AssetManager::LoadTexture, "The texture at a path, or nil.").params("path");
+  t.method("LoadText", &AssetManager::LoadText, "The text asset at a path, or nil.").params("path");
+  t.method("LoadMaterial", &AssetManager::LoadMaterial, "The material at a path, or nil.").params("path");
+  t.method("LoadAudioClip", &AssetManager::LoadAudioClip, "The audio clip at a path, or nil.").params("path");
+  t.method(
+       "LoadAll", +[](AssetManager& m, const std::string& path) { return AssetsOrNil{m.LoadAll(path)}; },
+       "The asset at a path and its sub-assets in stored order; nil when nothing loads.")
+      .params("path");
+  t.method("LoadSprites", &AssetManager::LoadSprites, "The sprites among the asset at a path and its sub-assets.")
+      .params("path");
   t.method("LoadUncachedAsset", &AssetManager::LoadUncachedAsset,
-           "Loads through a temporary reference: a bundle not open before is closed again.");
-  t.method("LoadAssetOfType", &AssetManager::LoadAssetOfType, "The asset at a path as a type (class table).");
+           "Loads through a temporary reference: a bundle not open before is closed again.")
+      .params("path");
+  t.method("LoadAssetOfType", &AssetManager::LoadAssetOfType, "The asset at a path as a type (class table).")
+      .params("path", "type");
   t.method("LoadAssetFromBundle", &AssetManager::LoadAssetFromBundle,
-           "The asset of that name in a bundle, as a type (class table).");
-  t.method("UnloadAsset", &AssetManager::UnloadAsset, "Frees the memory of one asset (never of a scene object).");
+           "The asset of that name in a bundle, as a type (class table).")
+      .params("abname", "name", "type");
+  t.method("UnloadAsset", &AssetManager::UnloadAsset, "Frees the memory of one asset (never of a scene object).")
+      .params("asset");
   t.method("UnloadUnusedAssets", &AssetManager::UnloadUnusedAssets, "Frees every loaded asset nothing uses any more.");
   t.readOnly(
       "manifest", +[](const AssetManager& m) { return const_cast<AssetBundleManifest*>(m.manifest()); },

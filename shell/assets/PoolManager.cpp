@@ -5,15 +5,10 @@
 
 namespace skiff::shell {
 
-// Pools themselves are not objects scripts can hold; a script names them.
+// Pools are host-side only: scripts keep their own pools.
 SKIFF_DEFINE_TYPE(PoolManager, Manager::StaticType()) {
   t.describe("Named pools of scene-object copies.");
-  t.method(
-      "Get", +[](PoolManager& m, const std::string& poolName) { return m.Get(poolName); },
-      "An object from the named pool, or nil when there is no such pool.");
-  t.method(
-      "Release", +[](PoolManager& m, const std::string& poolName, SceneObject* go) { m.Release(poolName, go); },
-      "Gives an object back to the named pool.");
+  t.hideFromScripts();
 }
 
 Transform* PoolManager::PoolRootObject() {

@@ -29,16 +29,23 @@ class FacadeLifetime : public EngineSystem {
 };
 }  // namespace
 
-// The facade is no object scripts can hold, so its members are the class
-// table's functions, on the single instance.
+// The facade is no object scripts can hold: scripts see the single instance
+// as the class table, so AppFacade.Instance.MainObject and
+// AppFacade.Instance:Startup(go) read as they would on an instance.
 SKIFF_DEFINE_STATIC_CLASS(AppFacade) {
   t.describe("The hub of the shell: the managers on the main object and the start-up notifications.");
-  t.staticMethod(
-      "MainObject", +[] { return AppFacade::Instance()->MainObject(); },
+  t.staticProperty(
+      "Instance", +[] { return AppFacade::Instance(); }, nullptr, "The single facade.");
+  t.staticProperty(
+      "MainObject", +[] { return AppFacade::Instance()->MainObject(); }, nullptr,
       "The main object, which carries the managers.");
   t.staticMethod(
-      "Startup", +[](SceneObject* main) { AppFacade::Instance()->Startup(main); },
-      "Keeps the main object and starts the start-up sequence.");
+       "Startup", +[](AppFacade* facade, SceneObject* main) { facade->Startup(main); },
+       "Keeps the main object and starts the start-up sequence (AppFacade.Instance:Startup(go)).")
+      .params("self", "main");
+  t.staticMethod(
+       "Startup", +[](SceneObject* main) { AppFacade::Instance()->Startup(main); })
+      .params("main");
 }
 
 AppFacade::AppFacade() { InitializeFacade(); }

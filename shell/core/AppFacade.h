@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScriptArg.h"
 #include "engine/mvc/Facade.h"
 #include "shell/core/IManager.h"
 
@@ -74,3 +75,22 @@ class AppFacade : public mvc::Facade {
 };
 
 }  // namespace skiff::shell
+
+namespace skiff {
+// The facade as a script value: its class table, which stands for the one
+// instance.
+template <>
+struct ScriptArg<shell::AppFacade*> : ScriptArgSupported {
+  static bool Fits(const ScriptStack& s, int i) {
+    return s.TypeAt(i) == ScriptType::Class && s.ClassAt(i) == shell::AppFacade::StaticType();
+  }
+  static shell::AppFacade* Get(const ScriptStack&, int) { return shell::AppFacade::Instance(); }
+  static void Push(ScriptStack& s, const shell::AppFacade* facade) {
+    if (facade)
+      s.PushClass(shell::AppFacade::StaticType());
+    else
+      s.PushNil();
+  }
+  static std::string Name() { return "AppFacade"; }
+};
+}  // namespace skiff

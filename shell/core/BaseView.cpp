@@ -8,12 +8,14 @@ SKIFF_DEFINE_TYPE(BaseView, Behaviour::StaticType()) {
   t.method("Validate", &BaseView::Validate, "Commits the data now when it was invalidated.");
   t.method("Invalidate", &BaseView::Invalidate, "Marks the data as changed; commits at once after the start.");
   t.method(
-      "FindChild",
-      +[](BaseView& v, std::string_view subnode, const TypeInfo* type) { return v.FindChild(subnode, type); },
-      "The component of the type (class table or type name) at the \"a/b\" path below this view, or nil.");
+       "FindChild",
+       +[](BaseView& v, std::string_view subnode, const TypeInfo* type) { return v.FindChild(subnode, type); },
+       "The component of the type (class table or type name) at the \"a/b\" path below this view, or nil.")
+      .params("subnode", "type");
   t.method(
-      "FindChild",
-      +[](BaseView& v, std::string_view subnode, std::string_view type) { return v.FindChild(subnode, type); });
+       "FindChild",
+       +[](BaseView& v, std::string_view subnode, std::string_view type) { return v.FindChild(subnode, type); })
+      .params("subnode", "type");
 }
 
 void BaseView::OnStart() {

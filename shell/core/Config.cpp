@@ -15,12 +15,15 @@ std::string_view Trim(std::string_view s) {
 
 SKIFF_DEFINE_STATIC_CLASS(Config) {
   t.describe("The key/value pairs of the server's configuration.");
-  t.staticMethod("Set", &Config::Set, "Replaces every pair with those of the text (lines of key \"#\" value).");
+  t.staticMethod("Set", &Config::Set, "Replaces every pair with those of the text (lines of key \"#\" value).")
+      .params("data");
   t.staticMethod(
-      "Get", +[](const std::string& key) { return Config::Get(key); },
-      "The value of the key; the default (\"\") when there is none.");
+       "Get", +[](const std::string& key) { return Config::Get(key); },
+       "The value of the key; the default (\"\") when there is none.")
+      .params("key");
   t.staticMethod(
-      "Get", +[](const std::string& key, const std::string& def) { return Config::Get(key, def); });
+       "Get", +[](const std::string& key, const std::string& def) { return Config::Get(key, def); })
+      .params("key", "def");
 }
 
 void Config::Set(std::string_view data) {

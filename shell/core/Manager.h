@@ -15,6 +15,7 @@ class Manager : public Behaviour, public IManager {
   AppFacade* facade;
   bool isInit = false;
   void Initialize() override { isInit = true; }
+  bool IsInitialized() const override { return isInit; }
 };
 
 }  // namespace skiff::shell

@@ -11,9 +11,10 @@ SKIFF_DEFINE_TYPE(SDKAdapter, Behaviour::StaticType()) {
   t.constant("LUA_RECEIVER", std::string(SDKAdapter::LUA_RECEIVER), "The script function native messages go to.");
   t.staticMethod("GetInstance", &SDKAdapter::Instance, "The adapter, created on first use.");
   t.method("Initialize", &SDKAdapter::Initialize, "Connects the native services.");
-  t.method("SetTDEvent", &SDKAdapter::SetTDEvent, "Sends an analytics event by id.");
+  t.method("SetTDEvent", &SDKAdapter::SetTDEvent, "Sends an analytics event by id.").params("id");
   // LoadAsset's "absent" has no script form apart from LoadAssetText's empty string.
-  t.method("LoadAssetText", &SDKAdapter::LoadAssetText, "A shipped file's text; empty when it is absent.");
+  t.method("LoadAssetText", &SDKAdapter::LoadAssetText, "A shipped file's text; empty when it is absent.")
+      .params("path");
 }
 
 SDKAdapter* SDKAdapter::Instance() {

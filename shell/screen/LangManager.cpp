@@ -8,7 +8,7 @@ namespace skiff::shell {
 
 SKIFF_DEFINE_TYPE(LangManager, Manager::StaticType()) {
   t.describe("The current language code and the font group it reads.");
-  t.method("SetCurrent", &LangManager::SetCurrent, "Sets the current language code as is.");
+  t.method("SetCurrent", &LangManager::SetCurrent, "Sets the current language code as is.").params("code");
   t.readOnly("Current", &LangManager::Current,
              "The code in use: the current one while localisation is on, else \"zh\".");
   t.readOnly("Font", &LangManager::Font, "The font group of the code in use.");

@@ -11,7 +11,8 @@ SKIFF_DEFINE_TYPE(LayerManager, Manager::StaticType()) {
   t.constant("DesignWidth", LayerManager::DesignWidth, "The width the UI is designed for.");
   t.constant("DesignHeight", LayerManager::DesignHeight, "The height the UI is designed for.");
   t.constant("MarginInset", LayerManager::MarginInset, "The top and bottom margin Adjust adds.");
-  t.method("Adjust", &LayerManager::Adjust, "Adds the top and bottom margin when the UI is taller than `pixel` units.");
+  t.method("Adjust", &LayerManager::Adjust, "Adds the top and bottom margin when the UI is taller than `pixel` units.")
+      .params("pixel");
   t.readOnly("ScreenSize", &LayerManager::ScreenSize, "The UI root's size.");
   t.readOnly("ScreenScale", &LayerManager::ScreenScale, "The UI root's scale.");
   t.readOnly("Native", &LayerManager::Native, "The layer for objects outside the UI.");

@@ -12,7 +12,8 @@ SKIFF_DEFINE_TYPE(UIPixelPerfectCamera, Behaviour::StaticType()) {
   t.describe("Sizes the main camera so that one art pixel covers ppuScale screen pixels.");
   t.field("ppuScale", &UIPixelPerfectCamera::ppuScale, "Screen pixels per art pixel.");
   t.field("pixelsPerUnit", &UIPixelPerfectCamera::pixelsPerUnit, "Art pixels per world unit.");
-  t.method("SizeFor", &UIPixelPerfectCamera::SizeFor, "The camera's half-height for a screen that many pixels high.");
+  t.method("SizeFor", &UIPixelPerfectCamera::SizeFor, "The camera's half-height for a screen that many pixels high.")
+      .params("height");
 }
 
 double UIPixelPerfectCamera::SizeFor(int height) const {

@@ -25,12 +25,27 @@ int OpenDebugger(lua_State* L) {
   lua_call(L, 1, 1);
   return 1;
 }
+// Opened as a library opener registers itself: the module table under its
+// name in package.loaded and as a global (lpeg's own opener does both).
+void OpenAsGlobal(LuaState* lua, const char* name, lua_CFunction opener) {
+  lua->OpenLibrary(name, opener);
+  lua_State* L = lua->L();
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "loaded");
+  lua_getfield(L, -1, name);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, name);
+  }
+  lua_pop(L, 3);
+}
 }  // namespace
 
 SKIFF_DEFINE_TYPE(LuaManager, LuaClient::StaticType()) {
   t.describe("The script host");
   t.method("Initialize", &LuaManager::Initialize, "Opens the script bundles and runs main.lua");
-  t.method("GetFunction", &LuaManager::GetFunction, "The handle of a script function by global or dotted name");
+  t.method("GetFunction", &LuaManager::GetFunction, "The handle of a script function by global or dotted name")
+      .params("name");
   // From a script the state would be torn down under the running call:
   // the restart starts at the end of the frame.
   t.method(
@@ -47,9 +62,9 @@ std::unique_ptr<LuaFileLoader> LuaManager::InitLoader() {
 void LuaManager::OpenLibs() {
   LuaState* lua = state();
   lua->OpenLibrary("sproto.core", &luaopen_sproto_core);
-  lua->OpenLibrary("pb", &luaopen_pb);
-  lua->OpenLibrary("struct", &luaopen_struct);
-  lua->OpenLibrary("lpeg", &luaopen_lpeg);
+  OpenAsGlobal(lua, "pb", &luaopen_pb);
+  OpenAsGlobal(lua, "struct", &luaopen_struct);
+  OpenAsGlobal(lua, "lpeg", &luaopen_lpeg);
   if (LuaConst::openLuaSocket) {
     lua->Preload("socket.core", &luaopen_socket_core);
     lua->Preload("mime.core", &luaopen_mime_core);
@@ -59,6 +74,7 @@ void LuaManager::OpenLibs() {
 }
 
 void LuaManager::Initialize() {
+  mStarted = false;
   if (!hasState()) CreateState();
   if (!luaLoader || !luaLoader->InitBundles()) {
     Util::LogError("LuaManager Initialize failed: the script bundles cannot be opened");
@@ -68,8 +84,11 @@ void LuaManager::Initialize() {
     Util::LogError("LuaManager Initialize failed: the start-up script did not run");
     return;
   }
+  mMainRan = false;
   StartMain();
+  if (!mMainRan) return;
   StartLooper();
+  mStarted = true;
 }
 
 void LuaManager::StartMain() {
@@ -83,8 +102,13 @@ void LuaManager::StartMain() {
     Util::LogError("LuaManager: main.lua defines no function main");
     return;
   }
-  main.Call();
+  const bool ran = main.Call();
   main.Dispose();
+  if (!ran) {
+    Util::LogError("LuaManager: main raised an error");
+    return;
+  }
+  mMainRan = true;
   appPaused = lua->GetFunction("pause");
   appResume = lua->GetFunction("resume");
 }
@@ -103,6 +127,7 @@ void LuaManager::OnTeardown() {
   appPaused.Dispose();
   appResume.Dispose();
   luaLoader = nullptr;
+  mStarted = false;
 }
 
 Task LuaManager::RestartAtEndOfFrame() {

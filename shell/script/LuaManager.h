@@ -21,8 +21,10 @@ class LuaManager : public LuaClient, public IManager {
 
   // Opens the script bundles, starts the state, runs main.lua and "main",
   // starts the ticker. Logged failures: missing luaconfig.ab, main.lua or
-  // "main" stop here.
+  // "main", or an error in either, stop here (and the start-up with them).
   void Initialize() override;
+  // Whether the last Initialize ran "main" and started the ticker.
+  bool IsInitialized() const override { return mStarted; }
   // The handle of a global or dotted script function; null (logged by the
   // binding) when there is no state or no such function. The caller owns it.
   LuaFunction GetFunction(const std::string& name);
@@ -41,6 +43,10 @@ class LuaManager : public LuaClient, public IManager {
   void StartMain() override;
   void OnTeardown() override;
   void OnPause(bool paused) override;
+
+ private:
+  bool mMainRan = false;
+  bool mStarted = false;
 };
 
 }  // namespace skiff::shell

@@ -18,7 +18,7 @@ State& state() {
 SKIFF_DEFINE_STATIC_CLASS(UIDebug) {
   t.describe("The on-screen debug log: the most recent lines handed to it.");
   t.constant("MAX_LINES", UIDebug::MAX_LINES, "How many lines are kept.");
-  t.staticMethod("Log", &UIDebug::Log, "Adds the text's lines.");
+  t.staticMethod("Log", &UIDebug::Log, "Adds the text's lines.").params("text");
   t.staticMethod("Lines", &UIDebug::Lines, "The kept lines, oldest first.");
   t.staticMethod("Clear", &UIDebug::Clear, "Drops every line.");
 }

@@ -6,6 +6,7 @@
 
 #include "engine/anim/Armature.h"
 #include "engine/core/Component.h"
+#include "engine/core/ScriptArg.h"
 
 namespace skiff::shell {
 
@@ -55,5 +56,15 @@ struct FieldValue<shell::AnimationSequenceConfig> {
     out = std::move(c);
     return true;
   }
+};
+
+// An entry as scripts see it: a table {name = "walk", times = 2} (times 1
+// when left out), read and written as a copy.
+template <>
+struct ScriptArg<shell::AnimationSequenceConfig> : ScriptArgSupported {
+  static bool Fits(const ScriptStack& s, int i);
+  static shell::AnimationSequenceConfig Get(const ScriptStack& s, int i);
+  static void Push(ScriptStack& s, const shell::AnimationSequenceConfig& v);
+  static std::string Name() { return "{name: string, times: integer}"; }
 };
 }  // namespace skiff

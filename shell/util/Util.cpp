@@ -7,13 +7,17 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/RectTransform.h"
 #include "engine/device/Handheld.h"
 #include "engine/device/Reachability.h"
+#include "engine/lua/LuaClient.h"
+#include "engine/lua/LuaState.h"
 #include "shell/core/AppConst.h"
+#include "shell/core/AppFacade.h"
 #include "shell/ui/UIDebug.h"
 
 namespace skiff::shell {
@@ -89,112 +93,164 @@ std::mt19937_64& Rng() {
   return rng;
 }
 
-// The running engine's: hooks a script set go with its engine.
-struct MemoryHooks : EngineSystem {
-  explicit MemoryHooks(Engine&) {}
-  std::function<void()> collectGarbage;
-  std::function<void()> unloadUnused;
-};
-MemoryHooks* memoryHooks() {
-  Engine* e = Engine::Instance();
-  return e ? &e->System<MemoryHooks>() : nullptr;
+// The manager that holds the script state, by its registered name: util sits
+// below shell/script, and the engine's script client is all it needs of it.
+LuaClient* ScriptHost() {
+  AppFacade* app = AppFacade::Instance();
+  return app ? dynamic_cast<LuaClient*>(app->GetManager("LuaManager")) : nullptr;
 }
 
+// The nil a script passes to the conversions.
+struct ScriptNil {};
+
 }  // namespace
+}  // namespace skiff::shell
+
+namespace skiff {
+template <>
+struct ScriptArg<shell::ScriptNil> : ScriptArgSupported {
+  static bool Fits(const ScriptStack& s, int i) { return s.TypeAt(i) == ScriptType::Nil; }
+  static shell::ScriptNil Get(const ScriptStack&, int) { return {}; }
+  static std::string Name() { return "nil"; }
+};
+}  // namespace skiff
+
+namespace skiff::shell {
 
 // Util::Value stands for any plain script value, so each conversion is
 // declared once per kind a script passes: integer, number, string, boolean.
 SKIFF_DEFINE_STATIC_CLASS(Util) {
   t.describe("The helpers the game scripts call most.");
-  t.staticMethod("Log", &Util::Log, "Logs at info level while AppConst.IsLogger is on.");
-  t.staticMethod("LogWarning", &Util::LogWarning, "Logs a warning.");
-  t.staticMethod("LogError", &Util::LogError, "Logs an error.");
-  t.staticMethod("LogUI", &Util::LogUI, "Adds the text to the on-screen debug log.");
+  t.staticMethod("Log", &Util::Log, "Logs at info level while AppConst.IsLogger is on.").params("str");
+  t.staticMethod("LogWarning", &Util::LogWarning, "Logs a warning.").params("str");
+  t.staticMethod("LogError", &Util::LogError, "Logs an error.").params("str");
+  t.staticMethod("LogUI", &Util::LogUI, "Adds the text to the on-screen debug log.").params("str");
   t.constant("LOG_FILE_LIMIT", Util::LOG_FILE_LIMIT, "The size at which LogFile empties the log file first.");
-  t.staticMethod("LogFile", &Util::LogFile, "Appends a line to log.txt in the persistent data folder.");
+  t.staticMethod("LogFile", &Util::LogFile, "Appends a line to log.txt in the persistent data folder.").params("str");
 
   t.staticMethod(
-      "Int", +[](int64_t v) { return Util::Int(v); },
-      "The value as an int: fractions round to nearest (halves to even), booleans are 1 and 0, strings "
-      "must hold a whole number. Errors for other values and out-of-range numbers.");
+       "Int", +[](int64_t v) { return Util::Int(v); },
+       "The value as an int: fractions round to nearest (halves to even), booleans are 1 and 0, strings "
+       "must hold a whole number. Errors for other values and out-of-range numbers.")
+      .params("o");
   t.staticMethod(
-      "Int", +[](double v) { return Util::Int(v); });
+       "Int", +[](double v) { return Util::Int(v); })
+      .params("o");
   t.staticMethod(
-      "Int", +[](const std::string& v) { return Util::Int(v); });
+       "Int", +[](const std::string& v) { return Util::Int(v); })
+      .params("o");
   t.staticMethod(
-      "Int", +[](bool v) { return Util::Int(v); });
+       "Int", +[](bool v) { return Util::Int(v); })
+      .params("o");
   t.staticMethod(
-      "Long", +[](int64_t v) { return Util::Long(v); }, "The value as a 64-bit integer, converted as by Int.");
+       "Int", +[](ScriptNil) { return Util::Int(nullptr); })
+      .params("o");
   t.staticMethod(
-      "Long", +[](double v) { return Util::Long(v); });
+       "Long", +[](int64_t v) { return Util::Long(v); }, "The value as a 64-bit integer, converted as by Int.")
+      .params("o");
   t.staticMethod(
-      "Long", +[](const std::string& v) { return Util::Long(v); });
+       "Long", +[](double v) { return Util::Long(v); })
+      .params("o");
   t.staticMethod(
-      "Long", +[](bool v) { return Util::Long(v); });
+       "Long", +[](const std::string& v) { return Util::Long(v); })
+      .params("o");
   t.staticMethod(
-      "Float", +[](int64_t v) { return Util::Float(v); },
-      "The value as a float rounded to 2 decimals; strings may hold any decimal.");
+       "Long", +[](bool v) { return Util::Long(v); })
+      .params("o");
   t.staticMethod(
-      "Float", +[](double v) { return Util::Float(v); });
+       "Long", +[](ScriptNil) { return Util::Long(nullptr); })
+      .params("o");
   t.staticMethod(
-      "Float", +[](const std::string& v) { return Util::Float(v); });
+       "Float", +[](int64_t v) { return Util::Float(v); },
+       "The value as a float rounded to 2 decimals; strings may hold any decimal.")
+      .params("o");
   t.staticMethod(
-      "Float", +[](bool v) { return Util::Float(v); });
-  t.staticMethod("RandomInt", &Util::RandomInt, "A random int, min <= r < max (min when they are equal).");
-  t.staticMethod("Random", &Util::Random, "A random float, min <= r <= max.");
+       "Float", +[](double v) { return Util::Float(v); })
+      .params("o");
+  t.staticMethod(
+       "Float", +[](const std::string& v) { return Util::Float(v); })
+      .params("o");
+  t.staticMethod(
+       "Float", +[](bool v) { return Util::Float(v); })
+      .params("o");
+  t.staticMethod(
+       "Float", +[](ScriptNil) { return Util::Float(nullptr); })
+      .params("o");
+  t.staticMethod("RandomInt", &Util::RandomInt, "A random int, min <= r < max (min when they are equal).")
+      .params("min", "max");
+  t.staticMethod("Random", &Util::Random, "A random float, min <= r <= max.").params("min", "max");
   t.staticMethod("StrInsert", &Util::StrInsert,
-                 "The text with `insert` placed before the character at `index` (0-based, in code points).");
+                 "The text with `insert` placed before the character at `index` (0-based, in code points).")
+      .params("index", "value", "insert");
   t.staticMethod("GetTime", &Util::GetTime, "Milliseconds since the Unix epoch.");
   t.staticMethod("GetTimestamp", &Util::GetTimestamp, "Milliseconds since the Unix epoch, as a number.");
 
-  t.staticMethod("MD5", &Util::MD5, "The MD5 digest of the text, 32 lowercase hex digits.");
-  t.staticMethod("MD5File", &Util::MD5File, "The MD5 digest of a file.");
-  t.staticMethod("GetFileSize", &Util::GetFileSize, "A file's size in bytes.");
-  t.staticMethod("GetFileText", &Util::GetFileText, "A file as UTF-8 text (a byte order mark picks the encoding).");
-  t.staticMethod("CreateFolder", &Util::CreateFolder, "Creates the folder and its parents unless it exists.");
+  t.staticMethod("MD5", &Util::MD5, "The MD5 digest of the text, 32 lowercase hex digits.").params("source");
+  t.staticMethod("MD5File", &Util::MD5File, "The MD5 digest of a file.").params("file");
+  t.staticMethod("GetFileSize", &Util::GetFileSize, "A file's size in bytes.").params("file");
+  t.staticMethod("GetFileText", &Util::GetFileText, "A file as UTF-8 text (a byte order mark picks the encoding).")
+      .params("path");
+  t.staticMethod("CreateFolder", &Util::CreateFolder, "Creates the folder and its parents unless it exists.")
+      .params("path");
 
-  t.staticMethod("Find", &Util::Find, "The transform at a \"a/b\" path below a transform, or nil.");
+  t.staticMethod("Find", &Util::Find, "The transform at a \"a/b\" path below a transform, or nil.")
+      .params("trans", "subnode");
   t.staticMethod(
-      "Child", +[](SceneObject* go, std::string_view subnode) { return Util::Child(go, subnode); },
-      "The object at a \"a/b\" path below an object or transform, or nil.");
+       "Child", +[](SceneObject* go, std::string_view subnode) { return Util::Child(go, subnode); },
+       "The object at a \"a/b\" path below an object or transform, or nil.")
+      .params("go", "subnode");
   t.staticMethod(
-      "Child", +[](Transform* tr, std::string_view subnode) { return Util::Child(tr, subnode); });
+       "Child", +[](Transform* tr, std::string_view subnode) { return Util::Child(tr, subnode); })
+      .params("go", "subnode");
   t.staticMethod(
-      "Peer", +[](SceneObject* go, std::string_view subnode) { return Util::Peer(go, subnode); },
-      "The object at a \"a/b\" path below the parent of an object or transform, or nil.");
+       "Peer", +[](SceneObject* go, std::string_view subnode) { return Util::Peer(go, subnode); },
+       "The object at a \"a/b\" path below the parent of an object or transform, or nil.")
+      .params("go", "subnode");
   t.staticMethod(
-      "Peer", +[](Transform* tr, std::string_view subnode) { return Util::Peer(tr, subnode); });
+       "Peer", +[](Transform* tr, std::string_view subnode) { return Util::Peer(tr, subnode); })
+      .params("go", "subnode");
   t.staticMethod(
-      "AddChild", +[](Transform* parent, const SceneObject* templ) { return Util::AddChild(parent, templ); },
-      "A copy of a template object under a parent, keeping the template's local placement.");
-  t.staticMethod("ClearChild", &Util::ClearChild, "Destroys every child of a transform, last first.");
+       "AddChild", +[](Transform* parent, const SceneObject* templ) { return Util::AddChild(parent, templ); },
+       "A copy of a template object under a parent, keeping the template's local placement.")
+      .params("parent", "template");
+  t.staticMethod("ClearChild", &Util::ClearChild, "Destroys every child of a transform, last first.").params("go");
 
   t.staticMethod("ScreenPointToLocalPoint", &Util::ScreenPointToLocalPoint,
-                 "A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.");
-  t.staticMethod("ScreenPointToLocal", &Util::ScreenPointToLocal, "The same as ScreenPointToLocalPoint.");
+                 "A screen point in a rect transform's local space, through the main camera; (0, 0) on a miss.")
+      .params("rt", "pos");
+  t.staticMethod("ScreenPointToLocal", &Util::ScreenPointToLocal, "The same as ScreenPointToLocalPoint.")
+      .params("parent", "pos");
   t.staticMethod("ScreenPointToWorld", &Util::ScreenPointToWorld,
-                 "The world point (x, y) where a screen point meets a rect transform's plane.");
+                 "The world point (x, y) where a screen point meets a rect transform's plane.")
+      .params("parent", "pos");
 
-  t.staticMethod("SetMemoryHooks", &Util::SetMemoryHooks,
-                 "Sets the functions ClearMemory and CollectGarbage call: a full garbage collection, then "
-                 "the unloading of unused assets.");
-  t.staticMethod("ClearMemory", &Util::ClearMemory, "A full garbage collection, then unused assets are unloaded.");
-  t.staticMethod("CollectGarbage", &Util::CollectGarbage, "A full garbage collection.");
-  t.staticMethod("NetAvailable", &Util::NetAvailable, "Whether the internet is reachable.");
-  t.staticMethod("IsWifi", &Util::IsWifi, "Whether the internet is reached through a local network.");
-  t.staticMethod("PlayMovie", &Util::PlayMovie, "Plays a full-screen movie from the streaming assets.");
-  t.staticMethod("CopyText", &Util::CopyText, "Would copy text to the clipboard, which is not reachable here.");
+  t.staticMethod("ClearMemory", &Util::ClearMemory,
+                 "A full collection of the script state, then every loaded asset nothing references is unloaded.");
+  t.staticMethod("CollectGarbage", &Util::CollectGarbage, "A full collection of the script state.");
+  t.staticProperty("NetAvailable", &Util::NetAvailable, nullptr, "Whether the internet is reachable.");
+  t.staticProperty("IsWifi", &Util::IsWifi, nullptr, "Whether the internet is reached through a local network.");
+  t.staticMethod("PlayMovie", &Util::PlayMovie, "Plays a full-screen movie from the streaming assets.").params("name");
+  t.staticMethod("CopyText", &Util::CopyText, "Would copy text to the clipboard, which is not reachable here.")
+      .params("text");
 
   t.staticMethod(
-      "PlayDragonBones", +[](SceneObject* go) { Util::PlayDragonBones(go); },
-      "Plays the object's armature animation (with a count, then calls `callback` once when that play "
-      "completes).");
+       "PlayDragonBones", +[](SceneObject* go) { Util::PlayDragonBones(go); },
+       "Plays the object's armature animation (with a count, then calls `callback` once when that play "
+       "completes).")
+      .params("go");
   t.staticMethod(
-      "PlayDragonBones", +[](SceneObject* go, int times, std::function<void()> callback) {
-        Util::PlayDragonBones(go, times, std::move(callback));
-      });
-  t.staticMethod("StopDragonBones", &Util::StopDragonBones, "Stops the object's armature.");
-  t.staticMethod("RemoveDragonBones", &Util::RemoveDragonBones, "Drops the skeleton data registered under a name.");
+       "PlayDragonBones",
+       +[](SceneObject* go, int times, std::function<void()> callback) {
+         Util::PlayDragonBones(go, times, std::move(callback));
+       })
+      .params("go", "times", "callback");
+  t.staticMethod("StopDragonBones", &Util::StopDragonBones, "Stops the object's armature.").params("go");
+  t.staticMethod(
+       "CallLuaFunction", +[](const std::string& name) { Util::CallLuaFunction(name); },
+       "Calls the script function of that global or dotted name, when there is one.")
+      .params("name");
+  t.staticMethod("RemoveDragonBones", &Util::RemoveDragonBones, "Drops the skeleton data registered under a name.")
+      .params("name");
 }
 
 void Util::Log(std::string_view str) {
@@ -266,24 +322,20 @@ std::string Util::StrInsert(int index, std::string_view value, std::string_view 
 int64_t Util::GetTime() { return Clock::Now(); }
 double Util::GetTimestamp() { return static_cast<double>(Clock::Now()); }
 
-void Util::SetMemoryHooks(std::function<void()> collectGarbage, std::function<void()> unloadUnused) {
-  if (MemoryHooks* h = memoryHooks()) {
-    h->collectGarbage = std::move(collectGarbage);
-    h->unloadUnused = std::move(unloadUnused);
-  }
-}
-
 void Util::CollectGarbage() {
-  MemoryHooks* h = memoryHooks();
-  auto collect = h ? h->collectGarbage : nullptr;  // a copy: the hook may replace the hooks
-  if (collect) collect();
+  LuaClient* host = ScriptHost();
+  if (host && host->hasState()) lua_gc(host->state()->L(), LUA_GCCOLLECT, 0);
 }
 
 void Util::ClearMemory() {
   CollectGarbage();
-  MemoryHooks* h = memoryHooks();
-  auto unload = h ? h->unloadUnused : nullptr;
-  if (unload) unload();
+  AssetBundle::UnloadUnusedAssets();
+}
+
+LuaFunction Util::GetLuaFunction(const std::string& name) {
+  LuaClient* host = ScriptHost();
+  if (!host || !host->hasState()) return {};
+  return host->state()->GetFunction(name);
 }
 
 bool Util::NetAvailable() { return Reachability::internetReachability() != NetworkReachability::NotReachable; }

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/lua/LuaFunction.h"
 
 namespace skiff {
 class RectTransform;
@@ -148,11 +149,10 @@ class Util {
   static Vector2 ScreenPointToWorld(RectTransform* parent, Vector2 pos);
 
   // ---- device and media
-  // A full garbage collection, then unloading of unused assets, through
-  // the hooks the script host and the asset manager install.
-  static void SetMemoryHooks(std::function<void()> collectGarbage, std::function<void()> unloadUnused);
+  // A full collection of the script state, then every loaded asset that
+  // nothing references is unloaded.
   static void ClearMemory();
-  // The full garbage collection alone.
+  // The full collection of the script state alone.
   static void CollectGarbage();
   static bool NetAvailable();
   static bool IsWifi();
@@ -169,6 +169,27 @@ class Util {
   static void StopDragonBones(SceneObject* go);
   // Drops the skeleton and atlas data registered under `name`, disposing it.
   static void RemoveDragonBones(const std::string& name);
+
+  // ---- script functions by global or dotted name, for host code. Nothing
+  // happens (but the binding's miss message) without a script host, a state
+  // or the function; InvokeLuaFunction then gives R{}.
+  static LuaFunction GetLuaFunction(const std::string& name);
+  template <class... A>
+  requires(sizeof...(A) <= 3) static void CallLuaFunction(const std::string& name, const A&... args) {
+    LuaFunction fn = GetLuaFunction(name);
+    if (!fn) return;
+    fn.Call(args...);
+    fn.Dispose();
+  }
+  template <class R, class... A>
+  requires(sizeof...(A) >= 1 && sizeof...(A) <= 2) static R
+      InvokeLuaFunction(const std::string& name, const A&... args) {
+    LuaFunction fn = GetLuaFunction(name);
+    if (!fn) return R{};
+    R result = fn.Invoke<R>(args...);
+    fn.Dispose();
+    return result;
+  }
 };
 
 }  // namespace skiff::shell

@@ -9,6 +9,8 @@
 #include "shell/core/AppFacade.h"
 #include "shell/core/NotiConst.h"
 #include "shell/core/PreloadMediator.h"
+#include "shell/native/NetworkManager.h"
+#include "shell/screen/LangManager.h"
 #include "shell/screen/LayerManager.h"
 #include "shell/update/GameManager.h"
 #include "shell/update/ThreadManager.h"
@@ -85,7 +87,9 @@ TEST_F(StartupTest, OneManagerPerTypeNameInTheirOrder) {
   EXPECT_EQ(app->managerCount(), 9u);
 }
 
-TEST_F(StartupTest, StartupRemovesThePreloadViewAndItsMediator) {
+// Without shipped content the asset manager cannot start: the start-up ends
+// there, on the preload view (tests/shell/script run it with content).
+TEST_F(StartupTest, StartupStopsAtAManagerThatCannotStart) {
   AppConst::IsShowSplash = false;
   Step(2);
   AppFacade* app = AppFacade::Instance();
@@ -95,9 +99,13 @@ TEST_F(StartupTest, StartupRemovesThePreloadViewAndItsMediator) {
   ASSERT_TRUE(view);
   app->SendNotification(NotiConst::STARTUP);
   EXPECT_TRUE(mConsole->Contains("App Startup..."));
-  EXPECT_EQ(app->RetrieveMediator(PreloadMediator::NAME), nullptr);
+  EXPECT_TRUE(app->GetManager<LangManager>()->isInit);
+  EXPECT_FALSE(app->GetManager<AssetManager>()->isInit);
+  EXPECT_FALSE(app->GetManager<NetworkManager>()->isInit) << "nothing after the failed manager starts";
+  EXPECT_FALSE(mConsole->Contains("LuaState start"));
+  EXPECT_NE(app->RetrieveMediator(PreloadMediator::NAME), nullptr);
   Step();
-  EXPECT_FALSE(view);
+  EXPECT_TRUE(view);
 }
 
 TEST_F(StartupTest, ReloadingSceneZeroKeepsOneMainObject) {

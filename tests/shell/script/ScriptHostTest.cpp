@@ -1,10 +1,5 @@
 // The script host on the whole start-up: script bundles built by skiff-pack,
 // shipped with the game, run through the update pipeline into "main".
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <map>
-
 #include <gtest/gtest.h>
 
 #include "engine/assets/BundleWriter.h"
@@ -15,10 +10,11 @@
 #include "shell/audio/AudioManager.h"
 #include "shell/core/AppFacade.h"
 #include "shell/core/LuaConst.h"
+#include "shell/core/PreloadMediator.h"
 #include "shell/native/NetworkManager.h"
 #include "shell/native/TimerManager.h"
 #include "shell/script/LuaManager.h"
-#include "tests/shell/update/PipelineFixture.h"
+#include "tests/shell/script/ScriptHostFixture.h"
 
 namespace skiff::shell {
 
@@ -39,45 +35,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptHostTest : public test::PipelineTest {
+class ScriptHostTest : public test::ScriptHostFixture {
  protected:
   // Registered for the test's life only.
   test::TestTypes mTypes{ScriptFlags::StaticType()};
   void SetUp() override {
-    test::PipelineTest::SetUp();
+    test::ScriptHostFixture::SetUp();
     ScriptFlags::exitOnce = false;
     ScriptFlags::mainRuns = 0;
   }
-
-  // Packs `scripts` (path under lua/ -> text) with `rules` and ships every
-  // bundle with the game.
-  void Ship(const std::map<std::string, std::string>& scripts, const std::string& rules = "ui|1\n") {
-    const fs::path content = mDir.path() / "content";
-    fs::remove_all(content);
-    for (const auto& [name, text] : scripts) Write(content / "lua" / name, text);
-    Write(content / "rules.txt", rules);
-    Write(content / "ship.txt", "*|app\n");
-    Write(content / "Setting.xml", "<setting version=\"1.0\" server=\"x\" build=\"1\"/>");
-    Write(content / "config.txt", "");
-    const fs::path out = mDir.path() / "packed";
-    const std::string cmd = std::string(SKIFF_PACK_BIN) + " --quiet '" + content.string() + "' '" + out.string() +
-                            "' >'" + (mDir.path() / "pack.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(mDir.path() / "pack.log");
-    for (const auto& e : fs::directory_iterator(out / "StreamingAssets/ab"))
-      if (e.path().filename() != "version.txt")
-        fs::copy_file(e.path(), mStreaming / "ab" / e.path().filename(), fs::copy_options::overwrite_existing);
-  }
-
-  // Replaces the shipped LuaConfig with `lines`.
-  void ListScriptBundles(const std::string& lines) {
-    BundleWriter w("luaconfig.ab");
-    w.AddAsset({{"name", "LuaConfig"}, {"type", "TextAsset"}}, "LuaConfig.txt", lines);
-    std::string why;
-    ASSERT_TRUE(w.Write(mStreaming / "ab" / "luaconfig.ab", &why)) << why;
-  }
-
-  LuaManager* Lua() { return AppFacade::Instance()->GetManager<LuaManager>(); }
-  int Count(const std::string& text) const { return mConsole->Count(text); }
 };
 
 const char* MAIN = R"(
@@ -100,6 +66,59 @@ TEST_F(ScriptHostTest, StartUpRunsMainOnceWithModulesFromTheBundles) {
   ASSERT_TRUE(lua->DoString("ticks = 0; UpdateBeat:Add(function() ticks = ticks + 1 end)"));
   Settle(3);
   EXPECT_TRUE(lua->DoString("assert(ticks == 3, ticks)"));
+  EXPECT_EQ(AppFacade::Instance()->RetrieveMediator(PreloadMediator::NAME), nullptr) << "the preload view is done";
+}
+
+// Content the start-up cannot do without: it stops at the manager that needs
+// it, logs why, and leaves the rest alone (the preload view stays).
+TEST_F(ScriptHostTest, StartUpStopsWithoutItsScriptsOrItsBundleIndex) {
+  const fs::path ab = mStreaming / "ab";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> scripts;
+    std::function<void()> damage;
+    const char* error;
+    bool scriptsStart;
+  };
+  const auto writeBundle = [&](const char* file, const char* asset, const char* text) {
+    BundleWriter w(file);
+    w.AddAsset({{"name", asset}, {"type", "TextAsset"}}, std::string(asset) + ".txt", text);
+    std::string why;
+    ASSERT_TRUE(w.Write(ab / file, &why)) << why;
+  };
+  const std::map<std::string, std::string> good = {{"main.lua", "function main() print('main ran') end"}};
+  const Case cases[] = {
+      {"no luaconfig.ab", good, [&] { fs::remove(ab / "luaconfig.ab"); },
+       "LuaManager Initialize failed: the script bundles cannot be opened", false},
+      {"no main.lua", {{"other.lua", "return 1"}}, nullptr, "LuaManager: main.lua cannot be run", true},
+      {"no function main", {{"main.lua", "x = 1"}}, nullptr, "LuaManager: main.lua defines no function main", true},
+      {"main raises",
+       {{"main.lua", "function main() error('boom') end"}},
+       nullptr,
+       "LuaManager: main raised an error",
+       true},
+      {"damaged index.ab", good, [&] { Write(ab / "index.ab", "not an archive"); },
+       "AssetManager Initialize failed: ", false},
+      {"malformed assetconfig.ab", good, [&] { writeBundle("assetconfig.ab", "AssetConfig", "ui|1\nLua64"); },
+       "AssetManager Initialize failed: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mConsole->Clear();
+    Ship(c.scripts);
+    if (c.damage) c.damage();
+    Start();
+    ASSERT_TRUE(RunUntilLog("App Startup...")) << mConsole->Dump();
+    Settle(3);
+    EXPECT_GE(LogsWithPrefix(c.error), 1) << mConsole->Dump();
+    EXPECT_EQ(Count("LuaState start"), c.scriptsStart ? 1 : 0);
+    EXPECT_FALSE(mConsole->Contains("main ran"));
+    AppFacade* app = AppFacade::Instance();
+    EXPECT_FALSE(app->GetManager<NetworkManager>()->isInit);
+    EXPECT_FALSE(app->GetManager<AudioManager>()->isInit);
+    EXPECT_NE(app->RetrieveMediator(PreloadMediator::NAME), nullptr);
+    mEngine.reset();
+  }
 }
 
 TEST_F(ScriptHostTest, OnlyListedBundlesOfThisWidthAreSearched) {

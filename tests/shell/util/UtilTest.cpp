@@ -131,12 +131,16 @@ TEST_F(UtilTest, TimeFollowsTheEngineClock) {
   EXPECT_EQ(Util::GetTimestamp(), static_cast<double>(Util::GetTime()));
 }
 
-TEST_F(UtilTest, ClearMemoryRunsTheHooksInOrder) {
-  Util::ClearMemory();  // no hooks: nothing to do
-  std::vector<std::string> calls;
-  Util::SetMemoryHooks([&] { calls.push_back("gc"); }, [&] { calls.push_back("unload"); });
+// Without a script host the script helpers do nothing and give defaults.
+TEST_F(UtilTest, ScriptHelpersWithoutAScriptHostDoNothing) {
+  Util::CallLuaFunction("main");
+  Util::CallLuaFunction("main", 1, "two", true);
+  EXPECT_EQ(Util::InvokeLuaFunction<int>("main", 1), 0);
+  EXPECT_EQ(Util::InvokeLuaFunction<std::string>("main", 1, 2), "");
+  EXPECT_FALSE(Util::GetLuaFunction("main"));
+  Util::CollectGarbage();
   Util::ClearMemory();
-  EXPECT_EQ(calls, (std::vector<std::string>{"gc", "unload"}));
+  EXPECT_TRUE(mConsole->lines().empty());
 }
 
 TEST_F(UtilTest, NetworkStateAndMovies) {
