@@ -387,10 +387,9 @@ int Pack(lua_State* L) {
     return Encode(L);
   }
   ext::CheckString(L, 1, "pb.pack");
-  PushNewBuffer(L);
-  lua_insert(L, 1);
-  BufferPack(L);
-  PbBuffer* b = TestBuffer(L, -1);
+  PushNewBuffer(L);  // freed by its finaliser if packing raises
+  auto* b = static_cast<PbBuffer*>(lua_touserdata(L, -1));
+  PackInto(L, b, 1, "pb.pack");
   lua_pushlstring(L, reinterpret_cast<const char*>(b->data), b->size);
   b->Free();
   return 1;
@@ -419,7 +418,7 @@ int Unpack(lua_State* L) {
   CheckData(L, 1, "pb.unpack", n);
   PushNewSlice(L, 1);
   lua_replace(L, 1);
-  return SliceUnpack(L);
+  return UnpackFrom(L, TestSlice(L, 1), 2, "pb.unpack");
 }
 
 // ---- reflection -------------------------------------------------------

@@ -75,15 +75,14 @@ bool CheckBool(lua_State* L, int idx, const char* fn) {
   ext::TypeFail(L, idx, fn, "boolean");
 }
 
-// (buffer, fmt, ...) appended; run protected so a failure can be undone.
-int PackBody(lua_State* L) {
-  const char* fn = "pb.buffer.pack";
-  auto* b = static_cast<PbBuffer*>(lua_touserdata(L, 1));
+}  // namespace
+
+void PackInto(lua_State* L, PbBuffer* b, int fmtIdx, const char* fn) {
   size_t flen;
-  const char* fmt = ext::CheckString(L, 2, fn, &flen);
+  const char* fmt = ext::CheckString(L, fmtIdx, fn, &flen);
   size_t open[MAX_NESTING];
   int depth = 0;
-  int arg = 3;
+  int arg = fmtIdx + 1;
   for (size_t k = 0; k < flen; ++k) {
     char c = fmt[k];
     switch (c) {
@@ -149,6 +148,13 @@ int PackBody(lua_State* L) {
     }
   }
   if (depth > 0) ext::Fail(L, fn, "'(' without ')'");
+}
+
+namespace {
+
+// (buffer, fmt, ...) appended; run protected so a failure can be undone.
+int PackBody(lua_State* L) {
+  PackInto(L, static_cast<PbBuffer*>(lua_touserdata(L, 1)), 2, "pb.buffer.pack");
   return 0;
 }
 
@@ -282,8 +288,6 @@ void PushNewBuffer(lua_State* L) {
   luaL_getmetatable(L, BUFFER_META);
   lua_setmetatable(L, -2);
 }
-
-int BufferPack(lua_State* L) { return Pack(L); }
 
 void RegisterBufferType(lua_State* L) {
   if (!luaL_newmetatable(L, BUFFER_META)) {

@@ -47,11 +47,13 @@ void RegisterBufferType(lua_State* L);
 void PreloadLowLevel(lua_State* L);
 
 // For pb.pack / pb.unpack: a new empty buffer, a new slice over the data at
-// `data`, and the pack / unpack methods (arguments as for the methods).
+// `data`; appending the values after the format at `fmtIdx` (raises naming
+// `fn`, leaving what was appended), and reading per the format at `fmtIdx`
+// (returns the number of values pushed; the cursor moves only on success).
 void PushNewBuffer(lua_State* L);
 void PushNewSlice(lua_State* L, int data);
-int BufferPack(lua_State* L);
-int SliceUnpack(lua_State* L);
+void PackInto(lua_State* L, PbBuffer* b, int fmtIdx, const char* fn);
+int UnpackFrom(lua_State* L, PbSlice* s, int fmtIdx, const char* fn);
 
 PbBuffer* TestBuffer(lua_State* L, int idx);
 PbSlice* TestSlice(lua_State* L, int idx);

@@ -221,15 +221,15 @@ struct Reader {
   uint64_t Fixed64() { return LoadLE64(Take(8)); }
 };
 
-int Unpack(lua_State* L) {
-  const char* fn = "pb.slice.unpack";
-  PbSlice* s = CheckSlice(L, 1, fn);
+}  // namespace
+
+int UnpackFrom(lua_State* L, PbSlice* s, int fmtIdx, const char* fn) {
   size_t flen;
-  const char* fmt = ext::CheckString(L, 2, fn, &flen);
+  const char* fmt = ext::CheckString(L, fmtIdx, fn, &flen);
   PbSliceView& v = s->top();
   static const uint8_t EMPTY[1] = {0};
   Reader r{L, fn, s->data ? s->data + v.start : EMPTY, v.pos - v.start, v.end - v.start};
-  int arg = 3;
+  int arg = fmtIdx + 1;
   int top = lua_gettop(L);
   for (size_t k = 0; k < flen; ++k) {
     if (!lua_checkstack(L, 2)) ext::Fail(L, fn, "too many results");
@@ -314,6 +314,10 @@ int Unpack(lua_State* L) {
   return lua_gettop(L) - top;
 }
 
+namespace {
+
+int Unpack(lua_State* L) { return UnpackFrom(L, CheckSlice(L, 1, "pb.slice.unpack"), 2, "pb.slice.unpack"); }
+
 const luaL_Reg FUNCTIONS[] = {
     {"new", New},     {"delete", Delete}, {"reset", Reset},   {"level", Level},
     {"enter", Enter}, {"leave", Leave},   {"unpack", Unpack}, {"result", Result},
@@ -327,8 +331,6 @@ void PushNewSlice(lua_State* L, int data) {
   lua_pushvalue(L, data);
   lua_call(L, 1, 1);
 }
-
-int SliceUnpack(lua_State* L) { return Unpack(L); }
 
 void RegisterSliceType(lua_State* L) {
   if (!luaL_newmetatable(L, SLICE_META)) {
