@@ -531,7 +531,9 @@ int Enum(lua_State* L) {
   const PbType* t = CheckType(L, 1, c, false, "pb.enum");
   if (t->kind != PbKind::Enum) ext::ArgFail(L, 1, "pb.enum", "type '%s' is not an enum", t->name.c_str());
   if (lua_type(L, 2) == LUA_TNUMBER) {
-    const PbEnumValue* v = t->ValueByNumber(int32_t(uint32_t(NumberToBits64(lua_tonumber(L, 2)))));
+    double d = lua_tonumber(L, 2);
+    if (!(d >= -2147483648.0 && d < 4294967296.0)) return 0;  // NaN included: no such value
+    const PbEnumValue* v = t->ValueByNumber(int32_t(uint32_t(NumberToBits64(d))));
     if (!v) return 0;
     lua_pushlstring(L, v->name.data(), v->name.size());
     return 1;

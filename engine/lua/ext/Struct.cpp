@@ -185,6 +185,7 @@ int Pack(lua_State* L) {
     uint8_t bytes[MAX_INT_SIZE];
     if (IsInteger(opt)) {
       double d = ext::CheckNumber(L, ++arg, PACK);
+      if (!std::isfinite(d)) ext::ArgFail(L, arg, PACK, "number %f has no integer representation", d);
       uint64_t bits = ToBits(d);
       for (size_t i = 0; i < size; ++i) bytes[i] = i < 8 ? uint8_t(bits >> (8 * i)) : d < 0 ? 0xff : 0;
       AddBytes(&b, bytes, size, f.little);

@@ -46,6 +46,8 @@ TEST_F(MisuseTest, Struct) {
       {"struct.pack('i', foreign)", "bad argument #2 to 'struct.pack' (number expected, got userdata)"},
       {"struct.pack('s', nil)", "bad argument #2 to 'struct.pack' (string expected, got nil)"},
       {"struct.pack('c99999999999', 'x')", "struct.pack: count too large"},
+      {"struct.pack('i', 0/0)", "bad argument #2 to 'struct.pack' (number nan has no integer representation)"},
+      {"struct.pack('bI', 1, -1/0)", "bad argument #3 to 'struct.pack' (number -inf has no integer representation)"},
       {"struct.pack('q')", "struct.pack: invalid format option 'q'"},
       {"struct.unpack('i')", "bad argument #2 to 'struct.unpack' (string expected, got no value)"},
       {"struct.unpack('i', 'abcd', 0/0)", "bad argument #3 to 'struct.unpack' (integer expected"},
@@ -96,9 +98,21 @@ TEST_F(MisuseTest, Pb) {
       {"pb.unpack(foreign, 'v')", "bad argument #1 to 'pb.unpack' (string/buffer/slice expected, got userdata)"},
       {"pb.unpack('\\128', 'v')", "pb.unpack: invalid varint at offset 1"},
   });
-  // Numbers without an integer form are refused where a field or a format
-  // needs one (pb.encode saturates huge field values instead, see PbTest).
-  EXPECT_EQ(Run("same(pb.enum('p2.Color', 0/0), 'RED') same({pb.field('p2.A', 1/0)}, {})"), "");
+  // NaN and infinities have no integer form: lookups find nothing, fields
+  // refuse them (finite values beyond 64 bits saturate, see PbTest).
+  EXPECT_EQ(Run("same({pb.enum('p2.Color', 0/0), pb.enum('p2.Color', 1/0), pb.enum('p2.Color', 2^40)}, {}) "
+                "same({pb.field('p2.A', 1/0)}, {}) same(pb.enum('p2.Color', 2.5), 'BLUE')"),
+            "");
+  const Cases encode = {
+      {"pb.encode('p2.A', {a = 0/0})", "integer expected for field 'a', got nan"},
+      {"pb.encode('p3.Everything', {i32 = 0/0})", "integer expected for field 'i32', got nan"},
+      {"pb.encode('p3.Everything', {u64 = 1/0})", "integer expected for field 'u64', got inf"},
+      {"pb.encode('p3.Everything', {nums = {1, -1/0}})", "integer expected for field 'nums', got -inf"},
+      {"pb.encode('p3.Everything', {mood = 0/0})", "invalid enum value nan for field 'mood'"},
+  };
+  Check(encode);
+  // Floats beyond the single range become infinities.
+  EXPECT_EQ(Run("same(pb.decode('p3.Everything', pb.encode('p3.Everything', {f = -1e300})).f, -1/0)"), "");
 }
 
 TEST_F(MisuseTest, SliceBufferConvIo) {
