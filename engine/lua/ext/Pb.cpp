@@ -187,9 +187,10 @@ int PushFieldInfo(lua_State* L, const Call& c, const PbType* t, const PbField& f
 
 int Load(lua_State* L) {
   size_t n;
-  const uint8_t* data = CheckData(L, 1, "pb.load", n);
+  CheckData(L, 1, "pb.load", n);
   Call c = Begin(L);
   CheckIdle(L, c, "pb.load");
+  const uint8_t* data = CheckData(L, 1, "pb.load", n);  // after Begin's allocations: no finaliser moves it now
   size_t pos = 0;
   bool ok = c.state->schema.Load(data, n, pos);
   if (ok) {
@@ -319,14 +320,9 @@ int Decode(lua_State* L) {
   bool fill = lua_isnil(L, 2);
   PbBuffer* source = nullptr;
   if (!fill) {
-    data = CheckData(L, 2, fn, n);
+    CheckData(L, 2, fn, n);
     source = TestBuffer(L, 2);
     if (source && source->busy) ext::ArgFail(L, 2, fn, "the buffer is in use by an encode");
-    if (PbSlice* slice = TestSlice(L, 2)) {
-      (void)slice;  // its string stays on the stack even if a hook rebinds the slice
-      lua_getfenv(L, 2);
-      lua_rawgeti(L, -1, 1);
-    }
   }
   int table;
   if (!lua_isnil(L, 3)) {
@@ -335,6 +331,16 @@ int Decode(lua_State* L) {
   } else {
     lua_createtable(L, 0, int(t->fields.size()));
     table = lua_gettop(L);
+  }
+  // The bytes are taken after the last allocation before decoding: a
+  // finaliser it ran may have changed the source. While decoding, a buffer
+  // refuses changes and a slice's string stays on the stack.
+  if (!fill) {
+    data = CheckData(L, 2, fn, n);
+    if (TestSlice(L, 2)) {
+      lua_getfenv(L, 2);
+      lua_rawgeti(L, -1, 1);
+    }
   }
   if (source) source->busy = true;
   ++c.state->busy;
@@ -636,7 +642,8 @@ int State(lua_State* L) {
 
 int ToHex(lua_State* L) {
   size_t n;
-  const uint8_t* s = CheckData(L, 1, "pb.tohex", n);
+  PushDataString(L, 1, "pb.tohex");
+  const auto* s = reinterpret_cast<const uint8_t*>(lua_tolstring(L, -1, &n));
   static const char DIGITS[] = "0123456789ABCDEF";
   luaL_Buffer b;
   luaL_buffinit(L, &b);

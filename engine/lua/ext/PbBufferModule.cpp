@@ -180,13 +180,11 @@ int Pack(lua_State* L) {
 void Refill(lua_State* L, PbBuffer* b, int first, const char* fn) {
   int top = lua_gettop(L);
   for (int i = first; i <= top; ++i) {  // as strings first: the buffer itself may be among them
-    size_t n;
     if (lua_type(L, i) == LUA_TNUMBER) {
       lua_pushvalue(L, i);
       lua_tostring(L, -1);
     } else {
-      const uint8_t* p = CheckData(L, i, fn, n);
-      lua_pushlstring(L, reinterpret_cast<const char*>(p), n);
+      PushDataString(L, i, fn);
     }
     lua_replace(L, i);
   }
@@ -248,30 +246,36 @@ void Range(lua_State* L, const char* fn, size_t len, size_t& from, size_t& to) {
   to = i > j ? 0 : size_t(j);
 }
 
-int Result(lua_State* L) {
-  const char* fn = "pb.buffer.result";
+// The content as a string, then the bounds of bytes i..j in it.
+const char* Content(lua_State* L, const char* fn, size_t& from, size_t& to) {
   PbBuffer* b = CheckBuffer(L, 1, fn);
-  size_t from, to;
   Range(L, fn, b->size, from, to);
-  if (from == to)
-    lua_pushliteral(L, "");
-  else
-    lua_pushlstring(L, reinterpret_cast<const char*>(b->data + from), to - from);
+  lua_settop(L, 1);
+  PushDataString(L, 1, fn);
+  size_t n;
+  const char* s = lua_tolstring(L, -1, &n);
+  if (to > n) to = n;  // a finaliser may have changed the buffer meanwhile
+  if (from > to) from = to;
+  return s;
+}
+
+int Result(lua_State* L) {
+  size_t from, to;
+  const char* s = Content(L, "pb.buffer.result", from, to);
+  if (from > 0 || to < lua_objlen(L, -1)) lua_pushlstring(L, s + from, to - from);
   return 1;
 }
 
 int ToHex(lua_State* L) {
-  const char* fn = "pb.buffer.tohex";
-  PbBuffer* b = CheckBuffer(L, 1, fn);
   size_t from, to;
-  Range(L, fn, b->size, from, to);
+  const auto* data = reinterpret_cast<const uint8_t*>(Content(L, "pb.buffer.tohex", from, to));
   static const char DIGITS[] = "0123456789ABCDEF";
   luaL_Buffer out;
   luaL_buffinit(L, &out);
   for (size_t i = from; i < to; ++i) {
     if (i > from) luaL_addchar(&out, ' ');
-    luaL_addchar(&out, DIGITS[b->data[i] >> 4]);
-    luaL_addchar(&out, DIGITS[b->data[i] & 15]);
+    luaL_addchar(&out, DIGITS[data[i] >> 4]);
+    luaL_addchar(&out, DIGITS[data[i] & 15]);
   }
   luaL_pushresult(&out);
   return 1;

@@ -69,6 +69,30 @@ const uint8_t* CheckData(lua_State* L, int idx, const char* fn, size_t& size) {
   ext::TypeFail(L, idx, fn, "string/buffer/slice");
 }
 
+void PushDataString(lua_State* L, int idx, const char* fn) {
+  size_t n;
+  if (lua_type(L, idx) == LUA_TSTRING) return lua_pushvalue(L, idx);
+  if (PbBuffer* b = TestBuffer(L, idx)) {
+    // The copy allocates, which may run a finaliser: it cannot change the buffer meanwhile.
+    bool was = b->busy;
+    b->busy = true;
+    const uint8_t* p = CheckData(L, idx, fn, n);
+    lua_pushlstring(L, reinterpret_cast<const char*>(p), n);
+    b->busy = was;
+    return;
+  }
+  if (TestSlice(L, idx)) {
+    lua_getfenv(L, idx);
+    lua_rawgeti(L, -1, 1);  // keeps the slice's string alive if a finaliser rebinds the slice
+    const uint8_t* p = CheckData(L, idx, fn, n);
+    lua_pushlstring(L, reinterpret_cast<const char*>(p), n);
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+    return;
+  }
+  CheckData(L, idx, fn, n);  // raises
+}
+
 uint64_t CheckInt64(lua_State* L, int idx, const char* fn) {
   constexpr double TWO63 = 9223372036854775808.0;
   constexpr double TWO64 = 18446744073709551616.0;

@@ -64,6 +64,11 @@ PbSlice* TestSlice(lua_State* L, int idx);
 // (for a buffer) is not changed.
 const uint8_t* CheckData(lua_State* L, int idx, const char* fn, size_t& size);
 
+// Pushes the data at `idx` as a string (a copy for slices and buffers),
+// safe against finalisers that an allocation may run and that change the
+// source meanwhile. Raises like CheckData.
+void PushDataString(lua_State* L, int idx, const char* fn);
+
 // A 64-bit integer argument: a number (integral, within -2^63..2^64; NaN and
 // infinities refused) or text as ParseIntegerText reads it. Raises naming
 // `fn` otherwise.

@@ -42,14 +42,13 @@ void Range(lua_State* L, int argI, const char* fn, size_t len, size_t& from, siz
 // Slices and buffers are copied into a string first: their bytes may move.
 void Bind(lua_State* L, int self, PbSlice* s, int idx, const char* fn) {
   size_t size;
-  const uint8_t* data = CheckData(L, idx, fn, size);
+  CheckData(L, idx, fn, size);
   size_t from, to;
   Range(L, idx + 1, fn, size, from, to);
-  if (lua_type(L, idx) == LUA_TSTRING)
-    lua_pushvalue(L, idx);
-  else
-    lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  data = reinterpret_cast<const uint8_t*>(lua_tostring(L, -1));
+  PushDataString(L, idx, fn);
+  const auto* data = reinterpret_cast<const uint8_t*>(lua_tolstring(L, -1, &size));
+  if (to > size) to = size;  // a finaliser may have changed the source meanwhile
+  if (from > to) from = to;
   lua_getfenv(L, self);
   lua_insert(L, -2);
   lua_rawseti(L, -2, 1);
