@@ -1,7 +1,9 @@
 // pb.decode: any bytes decode or raise a Lua error, under varied options and
 // for message types covering every field kind; whatever decodes encodes
-// again without error.
+// again without error. The slice and buffer modules read and write the same
+// bytes with formats and cursor moves taken from the input.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -105,13 +107,62 @@ std::string Schema() {
 
 const char* const SCRIPT = R"(
 local pb, options = ...
+local slice, buffer, conv = require 'pb.slice', require 'pb.buffer', require 'pb.conv'
 local types = {'fz.All', 'fz.Three', 'fz.All.Grp', 'fz.Three.CountsEntry'}
 local switches = {
   {'enum_as_name', 'enum_as_value'}, {'int64_as_number', 'int64_as_string', 'int64_as_hexstring', 'int64_as_number'},
   {'auto_default_values', 'no_default_values', 'use_default_values', 'use_default_metatable'},
   {'no_decode_default_array', 'decode_default_array'}, {'no_decode_default_message', 'decode_default_message'},
 }
+local VALUES = 'vdqsbfFijuxyIJUXY'
+local ALL = VALUES .. '@*+c()#'
+local convs = {}
+for name, f in pairs(conv) do convs[#convs + 1] = f end
+table.sort(convs, function(a, b) return tostring(a) < tostring(b) end)
+
+-- The low-level reader and writer: a format picked by the first bytes,
+-- cursor moves and nested views from the next ones, the rest is data.
+-- Whatever values unpack must pack again.
+local function low(bytes)
+  local n = (bytes:byte(1) or 0) % 12
+  local fmt = {}
+  for i = 2, n + 1 do
+    local c = (bytes:byte(i) or 0) % #ALL + 1
+    fmt[#fmt + 1] = ALL:sub(c, c)
+  end
+  fmt = table.concat(fmt)
+  local moves = {bytes:byte(n + 2, n + 4)}
+  local data = bytes:sub(n + 5)
+  local s = slice.new(data, (moves[1] or 0) % 4 - 1)
+  if (moves[2] or 0) % 3 == 0 then pcall(s.enter, s) elseif (moves[2] or 0) % 3 == 1 then pcall(s.enter, s, 2, -2) end
+  local a = (moves[3] or 0) % 7 - 3
+  local got = {pcall(s.unpack, s, fmt, a, 1, a, 2)}
+  s:level(1)
+  s:result(a, -a)
+  s:leave(a % 2)
+  if got[1] and not fmt:find('[^' .. VALUES .. ']') then
+    local b = buffer.new()
+    local ok, err = pcall(b.pack, b, fmt, unpack(got, 2, #fmt + 1))
+    if not ok then error('unpacked values do not pack: ' .. fmt .. ': ' .. tostring(err)) end
+    local again = {slice.new(b):unpack(fmt)}
+    if #again ~= #fmt then error('packed values do not unpack: ' .. fmt) end
+  end
+  pcall(buffer.pack, buffer.new(data), fmt, unpack(got, 2))
+  local f = convs[(moves[1] or 0) % #convs + 1]
+  pcall(f, got[2])
+  pcall(f, #data * a)
+  local name = types[n % #types + 1]
+  local ok, t = pcall(pb.decode, name, s)
+  if ok then
+    local b = buffer.new(data)
+    local encoded, err = pcall(pb.encode, name, t, b)
+    if not encoded then error('decoded but not encodable into a buffer: ' .. tostring(err)) end
+    pb.decode(name, slice.new(b, #data + 1))
+  end
+end
+
 return function(selector, bytes)
+  if selector >= 224 then return low(bytes) end
   local bits = selector
   for _, group in ipairs(switches) do
     pb.option(group[bits % #group + 1])
@@ -129,8 +180,14 @@ end
 lua_State* Setup() {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
   lua_pushcfunction(L, luaopen_pb);
-  lua_call(L, 0, 1);
+  lua_setfield(L, -2, "pb");
+  lua_pop(L, 2);
+  lua_getglobal(L, "require");
+  lua_pushliteral(L, "pb");
+  lua_call(L, 1, 1);
   lua_getfield(L, -1, "load");
   std::string schema = Schema();
   lua_pushlstring(L, schema.data(), schema.size());
@@ -156,7 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_getfield(L, LUA_REGISTRYINDEX, "pb_fuzz");
   lua_pushnumber(L, data[0]);
   lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
-  if (lua_pcall(L, 2, 0, 0) != 0) std::abort();  // only the re-encode check raises
+  if (lua_pcall(L, 2, 0, 0) != 0) {  // only the checks of the driver raise
+    std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    std::abort();
+  }
   lua_gc(L, LUA_GCSTEP, 10);
   return 0;
 }

@@ -1,7 +1,8 @@
 // sproto.core on arbitrary bytes: as a binary schema (then as a message of
 // each of its types), as a message of every type of a fixed schema, plain and
 // 0-packed, and as a pack stream. Nothing may crash; whatever decodes must
-// encode again into bytes that decode; pack/unpack must round-trip.
+// encode again into bytes that decode; pack/unpack must round-trip; handles
+// of a released schema must be refused.
 #include <cstdint>
 #include <cstdlib>
 
@@ -60,9 +61,18 @@ return function(mode, s)
   if mode == 0 then
     local ok, sp = pcall(core.newproto, s)
     if ok then
-      for _, st in ipairs(typesof(sp)) do roundtrip(st, s) end
+      local types = typesof(sp)
+      for _, st in ipairs(types) do roundtrip(st, s) end
       for tag = 0, 3 do pcall(core.protocol, sp, tag) end
+      assert(not pcall(core.decode, sp, s), "a schema handle taken for a type")
       core.deleteproto(sp)
+      -- handles of a released schema are refused, never followed
+      for _, st in ipairs(types) do
+        assert(not pcall(core.decode, st, s), "stale type decodes")
+        assert(not pcall(core.encode, st, {}), "stale type encodes")
+        assert(not pcall(core.default, st), "stale type defaults")
+      end
+      assert(not pcall(core.querytype, sp, "Person"), "stale schema queried")
     end
   elseif mode == 1 then
     for _, st in ipairs(fixedTypes) do roundtrip(st, s) end

@@ -24,6 +24,9 @@ return function(fmt, data, start)
   else
     pcall(struct.pack, fmt, unpack(got, 2))
   end
+  -- arguments of the wrong kind raise
+  pcall(struct.pack, fmt, data, {}, start, 0/0, 1/0)
+  pcall(struct.unpack, fmt, data, start * 1e300)
 end
 )";
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/lua/ext/ExtArgs.h"
 #include "engine/lua/ext/PbContext.h"
 #include "engine/lua/ext/PbDecoder.h"
 #include "engine/lua/ext/PbEncoder.h"
+#include "engine/lua/ext/PbLowLevel.h"
 
 // Lua errors raised here leave only trivially destructible objects behind:
 // schema work that allocates runs in helper functions that catch and return
@@ -21,7 +23,6 @@ namespace {
 
 const char* const STATE_META = "skiff.pb.State";
 const char* const CONTEXT_META = "skiff.pb.Context";
-const char* const BUFFER_META = "skiff.pb.Buffer";
 // The shared encode buffer is dropped after an encode larger than this.
 constexpr size_t KEEP_BUFFER = 1 << 20;
 
@@ -58,11 +59,6 @@ int StateToString(lua_State* L) {
 
 int ContextGc(lua_State* L) {
   static_cast<PbContext*>(lua_touserdata(L, 1))->buffer.Free();
-  return 0;
-}
-
-int BufferGc(lua_State* L) {
-  static_cast<PbBuffer*>(lua_touserdata(L, 1))->Free();
   return 0;
 }
 
@@ -140,16 +136,16 @@ Call Begin(lua_State* L) {
   return c;
 }
 
-void CheckIdle(lua_State* L, const Call& c) {
-  if (c.state->busy) luaL_error(L, "cannot change the schema while a decode or encode is running");
+void CheckIdle(lua_State* L, const Call& c, const char* fn) {
+  if (c.state->busy) ext::Fail(L, fn, "cannot change the schema while a decode or encode is running");
 }
 
-const PbType* CheckType(lua_State* L, int arg, const Call& c, bool message) {
+const PbType* CheckType(lua_State* L, int arg, const Call& c, bool message, const char* fn) {
   size_t n;
-  const char* name = luaL_checklstring(L, arg, &n);
+  const char* name = ext::CheckString(L, arg, fn, &n);
   const PbType* t = c.state->schema.Find(std::string_view(name, n));
-  if (!t) luaL_argerror(L, arg, lua_pushfstring(L, "type '%s' does not exists", name));
-  if (message && t->kind == PbKind::Enum) luaL_argerror(L, arg, lua_pushfstring(L, "type '%s' is an enum", name));
+  if (!t) ext::ArgFail(L, arg, fn, "type '%s' does not exists", name);
+  if (message && t->kind == PbKind::Enum) ext::ArgFail(L, arg, fn, "type '%s' is an enum", name);
   return t;
 }
 
@@ -191,11 +187,12 @@ int PushFieldInfo(lua_State* L, const Call& c, const PbType* t, const PbField& f
 
 int Load(lua_State* L) {
   size_t n;
-  const char* data = luaL_checklstring(L, 1, &n);
+  CheckData(L, 1, "pb.load", n);
   Call c = Begin(L);
-  CheckIdle(L, c);
+  CheckIdle(L, c, "pb.load");
+  const uint8_t* data = CheckData(L, 1, "pb.load", n);  // after Begin's allocations: no finaliser moves it now
   size_t pos = 0;
-  bool ok = c.state->schema.Load(reinterpret_cast<const uint8_t*>(data), n, pos);
+  bool ok = c.state->schema.Load(data, n, pos);
   if (ok) {
     SyncStrings(L, c.stateIndex, c.state);
     DropCaches(L, c.env);
@@ -223,9 +220,9 @@ int LoadFromFile(PbSchema& schema, const char* path, size_t& pos) noexcept {
 }
 
 int LoadFile(lua_State* L) {
-  const char* path = luaL_checkstring(L, 1);
+  const char* path = ext::CheckString(L, 1, "pb.loadfile");
   Call c = Begin(L);
-  CheckIdle(L, c);
+  CheckIdle(L, c, "pb.loadfile");
   size_t pos = 0;
   int result = LoadFromFile(c.state->schema, path, pos);
   if (result == 1) {
@@ -252,13 +249,13 @@ int Clear(lua_State* L) {
   int nargs = lua_gettop(L);
   lua_settop(L, 2);
   Call c = Begin(L);
-  CheckIdle(L, c);
+  CheckIdle(L, c, "pb.clear");
   if (nargs == 0 || lua_isnil(L, 1)) {
     c.state->schema.Clear();
   } else {
     size_t n, fn = 0;
-    const char* type = luaL_checklstring(L, 1, &n);
-    const char* field = lua_isnoneornil(L, 2) ? nullptr : luaL_checklstring(L, 2, &fn);
+    const char* type = ext::CheckString(L, 1, "pb.clear", &n);
+    const char* field = lua_isnoneornil(L, 2) ? nullptr : ext::CheckString(L, 2, "pb.clear", &fn);
     Remove(c.state->schema, std::string_view(type, n), field, fn);
   }
   SyncStrings(L, c.stateIndex, c.state);
@@ -269,27 +266,44 @@ int Clear(lua_State* L) {
 // ---- encode / decode --------------------------------------------------
 
 int Encode(lua_State* L) {
+  const char* fn = "pb.encode";
+  if (lua_gettop(L) < 2) ext::ArgFail(L, 2, fn, "value expected");
   lua_settop(L, 3);  // what Begin pushes goes above the arguments
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, true);
-  luaL_checkany(L, 2);
-  if (!lua_isnoneornil(L, 3)) return luaL_argerror(L, 3, "buffer objects are not supported");
-  PbBuffer* buf = &c.ctx->buffer;
-  if (c.ctx->bufferBusy) {  // an encode hook encodes: use a buffer of its own
+  const PbType* t = CheckType(L, 1, c, true, fn);
+  PbBuffer* target = nullptr;
+  if (!lua_isnil(L, 3)) {
+    target = TestBuffer(L, 3);
+    if (!target) ext::TypeFail(L, 3, fn, "pb.Buffer");
+    if (target->busy) ext::ArgFail(L, 3, fn, "the buffer is in use by another encode or decode");
+  }
+  PbBuffer* buf = target;
+  if (target) {
+    target->busy = true;
+  } else if (c.ctx->bufferBusy) {  // an encode hook encodes: use a buffer of its own
     buf = static_cast<PbBuffer*>(lua_newuserdata(L, sizeof(PbBuffer)));
     new (buf) PbBuffer();
     luaL_getmetatable(L, BUFFER_META);
     lua_setmetatable(L, -2);
   } else {
+    buf = &c.ctx->buffer;
     c.ctx->bufferBusy = true;
   }
-  buf->size = 0;
+  size_t start = buf->size = target ? target->size : 0;
   ++c.state->busy;
   PbEncoder encoder(L, c.ctx, buf, c.strings, c.env);
   bool ok = encoder.Encode(t, 2);
   --c.state->busy;
   if (buf == &c.ctx->buffer) c.ctx->bufferBusy = false;
+  if (target) {
+    target->busy = false;
+    if (!ok) target->size = start;  // nothing of a failed message stays
+  }
   if (!ok) return Raise(L, encoder.error());
+  if (target) {
+    lua_pushvalue(L, 3);
+    return 1;
+  }
   lua_pushlstring(L, reinterpret_cast<const char*>(buf->data), buf->size);
   buf->size = 0;
   if (buf->cap > KEEP_BUFFER) buf->Free();
@@ -297,35 +311,127 @@ int Encode(lua_State* L) {
 }
 
 int Decode(lua_State* L) {
+  const char* fn = "pb.decode";
   lua_settop(L, 3);
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, true);
+  const PbType* t = CheckType(L, 1, c, true, fn);
   size_t n = 0;
-  const char* data = nullptr;
-  bool fill = lua_isnoneornil(L, 2);
-  if (!fill) data = luaL_checklstring(L, 2, &n);
+  const uint8_t* data = nullptr;
+  bool fill = lua_isnil(L, 2);
+  PbBuffer* source = nullptr;
+  if (!fill) {
+    CheckData(L, 2, fn, n);
+    source = TestBuffer(L, 2);
+    if (source && source->busy) ext::ArgFail(L, 2, fn, "the buffer is in use by an encode");
+  }
   int table;
-  if (!lua_isnoneornil(L, 3)) {
-    luaL_checktype(L, 3, LUA_TTABLE);
+  if (!lua_isnil(L, 3)) {
+    ext::CheckType(L, 3, fn, LUA_TTABLE);
     table = 3;
   } else {
     lua_createtable(L, 0, int(t->fields.size()));
     table = lua_gettop(L);
   }
+  // The bytes are taken after the last allocation before decoding: a
+  // finaliser it ran may have changed the source. While decoding, a buffer
+  // refuses changes and a slice's string stays on the stack.
+  if (!fill) {
+    data = CheckData(L, 2, fn, n);
+    if (TestSlice(L, 2)) {
+      lua_getfenv(L, 2);
+      lua_rawgeti(L, -1, 1);
+    }
+  }
+  if (source) source->busy = true;
   ++c.state->busy;
   PbDecoder decoder(L, c.ctx, c.strings, c.env);
-  bool ok = decoder.Decode(t, reinterpret_cast<const uint8_t*>(data), n, table, fill);
+  bool ok = decoder.Decode(t, data, n, table, fill);
   --c.state->busy;
+  if (source) source->busy = false;
   if (!ok) return Raise(L, decoder.error());
   lua_pushvalue(L, table);
   return 1;
+}
+
+// The message named by the string at `idx`, else null (a format string).
+const PbType* MessageNamed(lua_State* L, int idx) {
+  if (lua_type(L, idx) != LUA_TSTRING) return nullptr;
+  size_t n;
+  const char* name = lua_tolstring(L, idx, &n);
+  int top = lua_gettop(L);
+  Call c = Begin(L);
+  const PbType* t = c.state->schema.Find(std::string_view(name, n));
+  lua_settop(L, top);
+  return t && t->kind != PbKind::Enum ? t : nullptr;
+}
+
+// The index in t->fields of the field with the smallest number above `after`.
+int NextField(const PbType* t, int32_t after) {
+  int best = -1;
+  for (size_t i = 0; i < t->fields.size(); ++i) {
+    int32_t n = t->fields[i].number;
+    if (n > after && (best < 0 || n < t->fields[size_t(best)].number)) best = int(i);
+  }
+  return best;
+}
+
+// pb.pack(type, v1, v2, ...): a message from its field values in field-number
+// order; pb.pack(fmt, ...): buffer.pack's bytes as a string.
+int Pack(lua_State* L) {
+  if (const PbType* t = MessageNamed(L, 1)) {
+    int nargs = lua_gettop(L);
+    lua_createtable(L, 0, int(t->fields.size()));
+    int arg = 2;
+    for (int i = NextField(t, 0); i >= 0 && arg <= nargs; i = NextField(t, t->fields[size_t(i)].number)) {
+      const std::string& name = t->fields[size_t(i)].name;
+      lua_pushlstring(L, name.data(), name.size());
+      lua_pushvalue(L, arg++);
+      lua_rawset(L, -3);
+    }
+    lua_replace(L, 2);
+    lua_settop(L, 2);
+    return Encode(L);
+  }
+  ext::CheckString(L, 1, "pb.pack");
+  PushNewBuffer(L);  // freed by its finaliser if packing raises
+  auto* b = static_cast<PbBuffer*>(lua_touserdata(L, -1));
+  PackInto(L, b, 1, "pb.pack");
+  lua_pushlstring(L, reinterpret_cast<const char*>(b->data), b->size);
+  b->Free();
+  return 1;
+}
+
+// pb.unpack(data, type): the message's field values in field-number order;
+// pb.unpack(data, fmt, ...): slice.unpack's values.
+int Unpack(lua_State* L) {
+  if (const PbType* t = MessageNamed(L, 2)) {
+    lua_settop(L, 2);
+    lua_insert(L, 1);  // type, data
+    Decode(L);
+    int table = lua_gettop(L);
+    int count = 0;
+    for (int i = NextField(t, 0); i >= 0; i = NextField(t, t->fields[size_t(i)].number)) {
+      if (!lua_checkstack(L, 2)) ext::Fail(L, "pb.unpack", "too many fields");
+      const std::string& name = t->fields[size_t(i)].name;
+      lua_pushlstring(L, name.data(), name.size());
+      lua_rawget(L, table);
+      ++count;
+    }
+    return count;
+  }
+  ext::CheckString(L, 2, "pb.unpack");
+  size_t n;
+  CheckData(L, 1, "pb.unpack", n);
+  PushNewSlice(L, 1);
+  lua_replace(L, 1);
+  return UnpackFrom(L, TestSlice(L, 1), 2, "pb.unpack");
 }
 
 // ---- reflection -------------------------------------------------------
 
 int Type(lua_State* L) {
   size_t n;
-  const char* name = luaL_checklstring(L, 1, &n);
+  const char* name = ext::CheckString(L, 1, "pb.type", &n);
   Call c = Begin(L);
   const PbType* t = c.state->schema.Find(std::string_view(name, n));
   return t ? PushTypeInfo(L, t) : 0;
@@ -366,14 +472,14 @@ int Types(lua_State* L) {
 int Field(lua_State* L) {
   lua_settop(L, 2);
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, false);
+  const PbType* t = CheckType(L, 1, c, false, "pb.field");
   const PbField* f = nullptr;
   if (lua_type(L, 2) == LUA_TNUMBER) {
     double d = lua_tonumber(L, 2);
     if (d >= 1 && d <= MAX_FIELD_NUMBER) f = t->FieldByNumber(uint32_t(d));
   } else {
     size_t n;
-    const char* name = luaL_checklstring(L, 2, &n);
+    const char* name = ext::CheckString(L, 2, "pb.field", &n);
     f = t->FieldByName(std::string_view(name, n));
   }
   return f ? PushFieldInfo(L, c, t, *f) : 0;
@@ -393,7 +499,7 @@ int FieldsStep(lua_State* L) {
 
 int Fields(lua_State* L) {
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, false);
+  const PbType* t = CheckType(L, 1, c, false, "pb.fields");
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushlstring(L, t->name.data(), t->name.size());
   lua_pushinteger(L, 0);
@@ -408,7 +514,7 @@ int TypeFmt(lua_State* L) {
       {"sfixed32", "y"}, {"sfixed64", "Y"}, {"sint32", "j"}, {"sint64", "J"}, {"message", "s"}, {"group", "s"},
   };
   static const char* const REVERSE[][2] = {{"v", "uint64"}, {"d", "fixed32"}, {"q", "fixed64"}, {"c", "bytes"}};
-  const char* name = luaL_checkstring(L, 1);
+  const char* name = ext::CheckString(L, 1, "pb.typefmt");
   for (auto& p : PAIRS)
     if (std::strcmp(p[0], name) == 0) return lua_pushstring(L, p[1]), 1;
   if (std::strlen(name) == 1) {
@@ -428,17 +534,18 @@ int TypeFmt(lua_State* L) {
 int Enum(lua_State* L) {
   lua_settop(L, 2);
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, false);
-  if (t->kind != PbKind::Enum)
-    return luaL_argerror(L, 1, lua_pushfstring(L, "type '%s' is not an enum", t->name.c_str()));
+  const PbType* t = CheckType(L, 1, c, false, "pb.enum");
+  if (t->kind != PbKind::Enum) ext::ArgFail(L, 1, "pb.enum", "type '%s' is not an enum", t->name.c_str());
   if (lua_type(L, 2) == LUA_TNUMBER) {
-    const PbEnumValue* v = t->ValueByNumber(int32_t(uint32_t(NumberToBits64(lua_tonumber(L, 2)))));
+    double d = lua_tonumber(L, 2);
+    if (!(d >= -2147483648.0 && d < 4294967296.0)) return 0;  // NaN included: no such value
+    const PbEnumValue* v = t->ValueByNumber(int32_t(uint32_t(NumberToBits64(d))));
     if (!v) return 0;
     lua_pushlstring(L, v->name.data(), v->name.size());
     return 1;
   }
   size_t n;
-  const char* name = luaL_checklstring(L, 2, &n);
+  const char* name = ext::CheckString(L, 2, "pb.enum", &n);
   const PbEnumValue* v = t->ValueByName(std::string_view(name, n));
   if (!v) return 0;
   lua_pushnumber(L, v->number);
@@ -448,13 +555,13 @@ int Enum(lua_State* L) {
 int Defaults(lua_State* L) {
   int nargs = lua_gettop(L);
   lua_settop(L, 2);
-  const char* name = luaL_checkstring(L, 1);
+  const char* name = ext::CheckString(L, 1, "pb.defaults");
   Call c = Begin(L);
   bool map = std::strcmp(name, "*map") == 0;
   if (map || std::strcmp(name, "*array") == 0) {
     int slot = map ? ENV_MAP_MT : ENV_ARRAY_MT;
     if (nargs >= 2) {
-      if (!lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
+      if (!lua_isnil(L, 2)) ext::CheckType(L, 2, "pb.defaults", LUA_TTABLE);
       lua_pushvalue(L, 2);
       lua_rawseti(L, c.env, slot);
       (map ? c.ctx->hasMapMt : c.ctx->hasArrayMt) = !lua_isnil(L, 2);
@@ -462,9 +569,9 @@ int Defaults(lua_State* L) {
     lua_rawgeti(L, c.env, slot);
     return 1;
   }
-  const PbType* t = CheckType(L, 1, c, true);
+  const PbType* t = CheckType(L, 1, c, true, "pb.defaults");
   if (nargs >= 2) {
-    if (!lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
+    if (!lua_isnil(L, 2)) ext::CheckType(L, 2, "pb.defaults", LUA_TTABLE);
     lua_rawgeti(L, c.env, ENV_USER_DEFAULTS);
     lua_pushlstring(L, t->name.data(), t->name.size());
     lua_pushvalue(L, 2);
@@ -482,8 +589,9 @@ int HookIn(lua_State* L, int slot) {
   int nargs = lua_gettop(L);
   lua_settop(L, 2);
   Call c = Begin(L);
-  const PbType* t = CheckType(L, 1, c, slot == ENV_HOOKS);
-  if (nargs >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  const char* fn = slot == ENV_HOOKS ? "pb.hook" : "pb.encode_hook";
+  const PbType* t = CheckType(L, 1, c, slot == ENV_HOOKS, fn);
+  if (nargs >= 2 && !lua_isnil(L, 2)) ext::CheckType(L, 2, fn, LUA_TFUNCTION);
   lua_rawgeti(L, c.env, slot);
   int hooks = lua_gettop(L);
   lua_pushlstring(L, t->name.data(), t->name.size());
@@ -502,8 +610,8 @@ int EncodeHook(lua_State* L) { return HookIn(L, ENV_ENCODE_HOOKS); }
 // ---- options and states -----------------------------------------------
 
 int Option(lua_State* L) {
-  const char* name = luaL_checkstring(L, 1);
-  if (!SetOption(Ctx(L)->options, name)) return luaL_argerror(L, 1, lua_pushfstring(L, "invalid option '%s'", name));
+  const char* name = ext::CheckString(L, 1, "pb.option");
+  if (!SetOption(Ctx(L)->options, name)) ext::ArgFail(L, 1, "pb.option", "invalid option '%s'", name);
   DropCaches(L, PushEnv(L));
   return 0;
 }
@@ -516,7 +624,15 @@ int State(lua_State* L) {
     PushState(L, env);
     return 1;
   }
-  if (!lua_isnil(L, 1)) luaL_checkudata(L, 1, STATE_META);
+  if (!lua_isnil(L, 1)) {
+    bool ok = lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1);
+    if (ok) {
+      luaL_getmetatable(L, STATE_META);
+      ok = lua_rawequal(L, -1, -2);
+      lua_pop(L, 2);
+    }
+    if (!ok) ext::TypeFail(L, 1, "pb.state", "pb.State");
+  }
   lua_rawgeti(L, env, ENV_STATE);
   lua_pushvalue(L, 1);
   lua_rawseti(L, env, ENV_STATE);
@@ -526,7 +642,8 @@ int State(lua_State* L) {
 
 int ToHex(lua_State* L) {
   size_t n;
-  const auto* s = reinterpret_cast<const uint8_t*>(luaL_checklstring(L, 1, &n));
+  PushDataString(L, 1, "pb.tohex");
+  const auto* s = reinterpret_cast<const uint8_t*>(lua_tolstring(L, -1, &n));
   static const char DIGITS[] = "0123456789ABCDEF";
   luaL_Buffer b;
   luaL_buffinit(L, &b);
@@ -557,8 +674,8 @@ extern "C" int luaopen_pb(lua_State* L) {
   lua_pushcfunction(L, StateToString);
   lua_setfield(L, -2, "__tostring");
   lua_pop(L, 1);
-  NewMeta(L, BUFFER_META, BufferGc);
-  lua_pop(L, 1);
+  RegisterLowLevelTypes(L);
+  PreloadLowLevel(L);
 
   auto* ctx = static_cast<PbContext*>(lua_newuserdata(L, sizeof(PbContext)));
   new (ctx) PbContext();
@@ -576,7 +693,7 @@ extern "C" int luaopen_pb(lua_State* L) {
       {"load", Load},   {"loadfile", LoadFile}, {"clear", Clear}, {"encode", Encode},          {"decode", Decode},
       {"type", Type},   {"types", Types},       {"field", Field}, {"fields", Fields},          {"typefmt", TypeFmt},
       {"enum", Enum},   {"defaults", Defaults}, {"hook", Hook},   {"encode_hook", EncodeHook}, {"option", Option},
-      {"state", State}, {"tohex", ToHex},
+      {"state", State}, {"tohex", ToHex},       {"pack", Pack},   {"unpack", Unpack},
   };
   lua_createtable(L, 0, int(sizeof(FUNCTIONS) / sizeof(FUNCTIONS[0])));
   for (const luaL_Reg& r : FUNCTIONS) {

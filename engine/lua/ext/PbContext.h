@@ -31,11 +31,13 @@ struct PbOptions {
 // Sets one option by its pb.option name; false for an unknown name.
 bool SetOption(PbOptions& options, const char* name);
 
-// Growable byte buffer; the owner frees it.
+// Growable byte buffer; the owner frees it. `busy` is set while an encode
+// writes into it or a decode reads it: its methods then refuse to change it.
 struct PbBuffer {
   uint8_t* data = nullptr;
   size_t size = 0;
   size_t cap = 0;
+  bool busy = false;
   bool Reserve(size_t extra);
   void Free();
 };

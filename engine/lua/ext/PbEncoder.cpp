@@ -1,5 +1,8 @@
 #include "engine/lua/ext/PbEncoder.h"
 
+#include "engine/lua/ext/ExtArgs.h"
+
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -164,10 +167,18 @@ bool PbEncoder::Field(const PbField& f, int v) {
   return !f.packed || EndLength(at);
 }
 
+namespace {
+
+const char* NonFinite(double d) { return std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf"; }
+
+}  // namespace
+
 bool PbEncoder::Integer(const PbField& f, int value, uint64_t& bits) {
   int type = lua_type(L, value);
   if (type == LUA_TNUMBER) {
-    bits = NumberToBits64(lua_tonumber(L, value));
+    double d = lua_tonumber(L, value);
+    if (!std::isfinite(d)) return Fail("integer expected for field '%s', got %s", f.name.c_str(), NonFinite(d));
+    bits = NumberToBits64(d);
     return true;
   }
   if (type == LUA_TSTRING) {
@@ -182,7 +193,9 @@ bool PbEncoder::Integer(const PbField& f, int value, uint64_t& bits) {
 bool PbEncoder::EnumNumber(const PbField& f, int value, int32_t& number) {
   int type = lua_type(L, value);
   if (type == LUA_TNUMBER) {
-    number = int32_t(uint32_t(NumberToBits64(lua_tonumber(L, value))));
+    double d = lua_tonumber(L, value);
+    if (!std::isfinite(d)) return Fail("invalid enum value %s for field '%s'", NonFinite(d), f.name.c_str());
+    number = int32_t(uint32_t(NumberToBits64(d)));
     return true;
   }
   if (type != LUA_TSTRING) return Expected(f, "enum name or number", value);
@@ -209,7 +222,7 @@ bool PbEncoder::IsZero(const PbField& f, int value) {
     case T_DOUBLE:
       return type == LUA_TNUMBER && DoubleToBits(lua_tonumber(L, value)) == 0;
     case T_FLOAT:
-      return type == LUA_TNUMBER && FloatToBits(float(lua_tonumber(L, value))) == 0;
+      return type == LUA_TNUMBER && FloatToBits(ext::ToFloat(lua_tonumber(L, value))) == 0;
     case T_BOOL:
       return type == LUA_TBOOLEAN ? !lua_toboolean(L, value) : type == LUA_TNUMBER && lua_tonumber(L, value) == 0;
     case T_STRING:
@@ -217,7 +230,10 @@ bool PbEncoder::IsZero(const PbField& f, int value) {
       return type == LUA_TSTRING && lua_objlen(L, value) == 0;
     case T_ENUM: {
       int32_t n;
-      if (type == LUA_TNUMBER) return uint32_t(NumberToBits64(lua_tonumber(L, value))) == 0;
+      if (type == LUA_TNUMBER) {
+        double d = lua_tonumber(L, value);
+        return std::isfinite(d) && uint32_t(NumberToBits64(d)) == 0;  // NaN and infinities fail when written
+      }
       if (type != LUA_TSTRING || !f.sub) return false;
       size_t len;
       const char* s = lua_tolstring(L, value, &len);
@@ -231,7 +247,9 @@ bool PbEncoder::IsZero(const PbField& f, int value) {
       return false;
     default:
       if (type == LUA_TNUMBER) {
-        bits = NumberToBits64(lua_tonumber(L, value));
+        double d = lua_tonumber(L, value);
+        if (!std::isfinite(d)) return false;  // not zero: refused when written
+        bits = NumberToBits64(d);
       } else if (type == LUA_TSTRING) {
         size_t len;
         const char* s = lua_tolstring(L, value, &len);
@@ -254,7 +272,7 @@ bool PbEncoder::Value(const PbField& f, int v, bool tagged) {
         StoreLE64(b, DoubleToBits(d));
         return Put(b, 8);
       }
-      StoreLE32(b, FloatToBits(float(d)));
+      StoreLE32(b, FloatToBits(ext::ToFloat(d)));
       return Put(b, 4);
     }
     case T_BOOL: {

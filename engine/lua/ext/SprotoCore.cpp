@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/lua/ext/ExtArgs.h"
 #include "engine/lua/ext/SprotoDecoder.h"
 #include "engine/lua/ext/SprotoEncoder.h"
 #include "engine/lua/ext/SprotoError.h"
@@ -21,37 +22,49 @@ constexpr size_t INITIAL_BUFFER = 4096;
 // Scratch buffers up to this size are kept for the next call.
 constexpr size_t CACHE_LIMIT = 1 << 20;
 
-const SprotoType* CheckType(lua_State* L, int idx) {
-  luaL_checktype(L, idx, LUA_TLIGHTUSERDATA);
+// Handles are checked against the registry: a schema handle where a type
+// belongs, a type of a released schema or any other pointer is refused.
+const SprotoType* CheckType(lua_State* L, int idx, const char* fn) {
+  ext::CheckType(L, idx, fn, LUA_TLIGHTUSERDATA);
   auto* type = static_cast<const SprotoType*>(lua_touserdata(L, idx));
-  if (!type) luaL_argerror(L, idx, "null type");
+  if (!SprotoRegistry::IsType(type)) ext::ArgFail(L, idx, fn, "not a live sproto type");
   return type;
 }
 
-SprotoSchema* CheckSchema(lua_State* L, int idx) {
-  luaL_checktype(L, idx, LUA_TLIGHTUSERDATA);
+SprotoSchema* CheckSchema(lua_State* L, int idx, const char* fn) {
+  ext::CheckType(L, idx, fn, LUA_TLIGHTUSERDATA);
   auto* schema = static_cast<SprotoSchema*>(lua_touserdata(L, idx));
-  if (!SprotoRegistry::IsAlive(schema)) luaL_argerror(L, idx, "not a live sproto schema");
+  if (!SprotoRegistry::IsAlive(schema)) ext::ArgFail(L, idx, fn, "not a live sproto schema");
   return schema;
 }
 
 // A string, or a light userdata pointer followed by its size; returns the
-// index of the argument after them.
-int CheckBytes(lua_State* L, int idx, const uint8_t*& data, size_t& size) {
+// index of the argument after them. The pointer form cannot be checked
+// beyond refusing null and the module's own handles.
+int CheckBytes(lua_State* L, int idx, const char* fn, const uint8_t*& data, size_t& size) {
   if (lua_type(L, idx) == LUA_TLIGHTUSERDATA) {
-    const lua_Number n = luaL_checknumber(L, idx + 1);
-    if (!(n >= 0 && n <= static_cast<lua_Number>(SprotoEncoder::MAX_MESSAGE)) || n != std::floor(n)) {
-      luaL_argerror(L, idx + 1, "bad size");
-    }
     data = static_cast<const uint8_t*>(lua_touserdata(L, idx));
-    size = static_cast<size_t>(n);
-    if (!data && size > 0) luaL_argerror(L, idx, "null pointer");
+    size = size_t(ext::CheckInteger(L, idx + 1, fn, 0, int64_t(SprotoEncoder::MAX_MESSAGE)));
+    if (!data && size > 0) ext::ArgFail(L, idx, fn, "null pointer");
+    if (SprotoRegistry::IsHandle(data)) ext::ArgFail(L, idx, fn, "a sproto handle is not message data");
     return idx + 2;
   }
-  luaL_checktype(L, idx, LUA_TSTRING);
+  ext::CheckType(L, idx, fn, LUA_TSTRING);
   data = reinterpret_cast<const uint8_t*>(lua_tolstring(L, idx, &size));
-  if (size > SprotoEncoder::MAX_MESSAGE) luaL_argerror(L, idx, "message too large");
+  if (size > SprotoEncoder::MAX_MESSAGE) ext::ArgFail(L, idx, fn, "message too large");
   return idx + 1;
+}
+
+// Runs `body` on the arguments under lua_pcall with `schema` pinned (a
+// finaliser run by an allocation inside may release it), then re-raises
+// any error once the pin is gone. Returns the body's results.
+int Pinned(lua_State* L, SprotoSchema* schema, lua_CFunction body) {
+  lua_pushcfunction(L, body);
+  lua_insert(L, 1);
+  int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  SprotoRegistry::Unpin(schema);
+  if (status != 0) return lua_error(L);
+  return lua_gettop(L);
 }
 
 // A scratch buffer of at least `size` bytes, left on the stack; the closure's
@@ -78,14 +91,17 @@ SprotoSchema* LoadSchema(const uint8_t* data, size_t size, char* error, size_t e
     std::snprintf(error, errorSize, "%s", message.c_str());
     return nullptr;
   }
-  SprotoRegistry::Add(schema.get());
+  if (!SprotoRegistry::Add(schema.get())) {
+    std::snprintf(error, errorSize, "not enough memory");
+    return nullptr;
+  }
   return schema.release();
 }
 
 int NewProto(lua_State* L) {
   const uint8_t* data = nullptr;
   size_t size = 0;
-  CheckBytes(L, 1, data, size);
+  CheckBytes(L, 1, "sproto.core.newproto", data, size);
   char error[256];
   SprotoSchema* schema = LoadSchema(data, size, error, sizeof error);
   if (!schema) SprotoRaise(L, "sproto: bad schema: %s", error);
@@ -94,13 +110,13 @@ int NewProto(lua_State* L) {
 }
 
 int DeleteProto(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+  ext::CheckType(L, 1, "sproto.core.deleteproto", LUA_TLIGHTUSERDATA);
   SprotoRegistry::Release(static_cast<SprotoSchema*>(lua_touserdata(L, 1)));
   return 0;
 }
 
 int DumpProto(lua_State* L) {
-  CheckSchema(L, 1)->Dump(stdout);
+  CheckSchema(L, 1, "sproto.core.dumpproto")->Dump(stdout);
   std::fflush(stdout);
   return 0;
 }
@@ -114,57 +130,82 @@ void PushTypeOrNil(lua_State* L, const SprotoType* type) {
 }
 
 int QueryType(lua_State* L) {
-  const SprotoSchema* schema = CheckSchema(L, 1);
+  const SprotoSchema* schema = CheckSchema(L, 1, "sproto.core.querytype");
   size_t len = 0;
-  const char* name = luaL_checklstring(L, 2, &len);
+  const char* name = ext::CheckString(L, 2, "sproto.core.querytype", &len);
   PushTypeOrNil(L, schema->FindType(std::string_view(name, len)));
   return 1;
 }
 
+// (type, table, buffer or nil) -> string, buffer, whether to keep the buffer
+int EncodeBody(lua_State* L) {
+  const auto* type = static_cast<const SprotoType*>(lua_touserdata(L, 1));
+  if (lua_type(L, 3) != LUA_TUSERDATA) {
+    lua_settop(L, 2);
+    lua_newuserdata(L, INITIAL_BUFFER);
+  }
+  SprotoEncoder encoder(L, 3);
+  encoder.Encode(type, 2);
+  lua_pushlstring(L, reinterpret_cast<const char*>(encoder.data()), encoder.size());
+  lua_pushvalue(L, 3);
+  lua_pushboolean(L, encoder.capacity() <= CACHE_LIMIT);
+  return 3;
+}
+
 int Encode(lua_State* L) {
-  const SprotoType* type = CheckType(L, 1);
-  luaL_checktype(L, 2, LUA_TTABLE);
+  const char* fn = "sproto.core.encode";
+  const SprotoType* type = CheckType(L, 1, fn);
+  ext::CheckType(L, 2, fn, LUA_TTABLE);
   lua_settop(L, 2);
   // The buffer leaves the upvalue while in use: a nested call from a
   // metamethod then gets its own.
   lua_pushvalue(L, lua_upvalueindex(1));
-  if (lua_type(L, 3) != LUA_TUSERDATA) {
-    lua_pop(L, 1);
-    lua_newuserdata(L, INITIAL_BUFFER);
-  }
   lua_pushnil(L);
   lua_replace(L, lua_upvalueindex(1));
-  SprotoEncoder encoder(L, 3);
-  encoder.Encode(type, 2);
-  lua_pushlstring(L, reinterpret_cast<const char*>(encoder.data()), encoder.size());
-  if (encoder.capacity() <= CACHE_LIMIT) {
-    lua_pushvalue(L, 3);
+  SprotoSchema* schema = SprotoRegistry::PinOwner(type);
+  if (!schema) ext::ArgFail(L, 1, fn, "not a live sproto type");
+  Pinned(L, schema, EncodeBody);
+  if (lua_toboolean(L, 3)) {
+    lua_pushvalue(L, 2);
     lua_replace(L, lua_upvalueindex(1));
   }
+  lua_settop(L, 1);
   return 1;
 }
 
-int Decode(lua_State* L) {
-  const SprotoType* type = CheckType(L, 1);
+// (type, data..., table) -> table, bytes used
+int DecodeBody(lua_State* L) {
+  const auto* type = static_cast<const SprotoType*>(lua_touserdata(L, 1));
   const uint8_t* data = nullptr;
   size_t size = 0;
-  const int next = CheckBytes(L, 2, data, size);
-  if (lua_istable(L, next)) {
-    lua_settop(L, next);
-  } else {
-    lua_settop(L, next - 1);
-    lua_createtable(L, 0, static_cast<int>(type->fields.size()));
-  }
+  CheckBytes(L, 2, "sproto.core.decode", data, size);
   SprotoDecoder decoder(L);
   const size_t used = decoder.Decode(type, data, size, lua_gettop(L));
   lua_pushnumber(L, static_cast<lua_Number>(used));
   return 2;
 }
 
+int Decode(lua_State* L) {
+  const char* fn = "sproto.core.decode";
+  const SprotoType* type = CheckType(L, 1, fn);
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  const int next = CheckBytes(L, 2, fn, data, size);
+  if (lua_istable(L, next)) {
+    lua_settop(L, next);
+  } else {
+    lua_settop(L, next - 1);
+    lua_createtable(L, 0, static_cast<int>(type->fields.size()));
+  }
+  SprotoSchema* schema = SprotoRegistry::PinOwner(type);
+  if (!schema) ext::ArgFail(L, 1, fn, "not a live sproto type");
+  return Pinned(L, schema, DecodeBody);
+}
+
 int Pack(lua_State* L) {
   const uint8_t* data = nullptr;
   size_t size = 0;
-  CheckBytes(L, 1, data, size);
+  CheckBytes(L, 1, "sproto.core.pack", data, size);
   uint8_t* out = Scratch(L, SprotoPack::PackBound(size));
   const size_t n = SprotoPack::Pack(data, size, out);
   lua_pushlstring(L, reinterpret_cast<const char*>(out), n);
@@ -174,7 +215,7 @@ int Pack(lua_State* L) {
 int Unpack(lua_State* L) {
   const uint8_t* data = nullptr;
   size_t size = 0;
-  CheckBytes(L, 1, data, size);
+  CheckBytes(L, 1, "sproto.core.unpack", data, size);
   size_t n = 0;
   if (!SprotoPack::UnpackedSize(data, size, n)) SprotoRaise(L, "Invalid unpack stream");
   uint8_t* out = Scratch(L, n);
@@ -185,8 +226,8 @@ int Unpack(lua_State* L) {
 
 // By name: tag, request, response; by tag: name, request, response. The
 // response is `true` for `response nil` (a reply without content).
-int Protocol(lua_State* L) {
-  const SprotoSchema* schema = CheckSchema(L, 1);
+int ProtocolBody(lua_State* L) {
+  const auto* schema = static_cast<const SprotoSchema*>(lua_touserdata(L, 1));
   const SprotoProtocol* p = nullptr;
   if (lua_type(L, 2) == LUA_TNUMBER) {
     const lua_Number tag = lua_tonumber(L, 2);
@@ -198,7 +239,7 @@ int Protocol(lua_State* L) {
     lua_pushlstring(L, p->name.data(), p->name.size());
   } else {
     size_t len = 0;
-    const char* name = luaL_checklstring(L, 2, &len);
+    const char* name = ext::CheckString(L, 2, "sproto.core.protocol", &len);
     p = schema->FindProtocol(std::string_view(name, len));
     if (!p) {
       lua_pushnil(L);
@@ -217,9 +258,17 @@ int Protocol(lua_State* L) {
   return 3;
 }
 
+int Protocol(lua_State* L) {
+  const char* fn = "sproto.core.protocol";
+  SprotoSchema* schema = CheckSchema(L, 1, fn);
+  lua_settop(L, 2);
+  if (!SprotoRegistry::Pin(schema)) ext::ArgFail(L, 1, fn, "not a live sproto schema");
+  return Pinned(L, schema, ProtocolBody);
+}
+
 int SaveProto(lua_State* L) {
-  auto* schema = CheckSchema(L, 1);
-  const int slot = static_cast<int>(luaL_checkinteger(L, 2));
+  auto* schema = CheckSchema(L, 1, "sproto.core.saveproto");
+  const int slot = int(ext::CheckInteger(L, 2, "sproto.core.saveproto", INT32_MIN, INT32_MAX));
   if (!SprotoRegistry::Save(slot, schema)) {
     SprotoRaise(L, "sproto: slot %d outside 0..%d", slot, SprotoRegistry::SLOTS - 1);
   }
@@ -227,7 +276,7 @@ int SaveProto(lua_State* L) {
 }
 
 int LoadProto(lua_State* L) {
-  const int slot = static_cast<int>(luaL_checkinteger(L, 1));
+  const int slot = int(ext::CheckInteger(L, 1, "sproto.core.loadproto", INT32_MIN, INT32_MAX));
   if (slot < 0 || slot >= SprotoRegistry::SLOTS) {
     SprotoRaise(L, "sproto: slot %d outside 0..%d", slot, SprotoRegistry::SLOTS - 1);
   }
@@ -237,9 +286,17 @@ int LoadProto(lua_State* L) {
   return 1;
 }
 
-int Default(lua_State* L) {
-  SprotoDecoder::PushDefault(L, CheckType(L, 1));
+int DefaultBody(lua_State* L) {
+  SprotoDecoder::PushDefault(L, static_cast<const SprotoType*>(lua_touserdata(L, 1)));
   return 1;
+}
+
+int Default(lua_State* L) {
+  const SprotoType* type = CheckType(L, 1, "sproto.core.default");
+  lua_settop(L, 1);
+  SprotoSchema* schema = SprotoRegistry::PinOwner(type);
+  if (!schema) ext::ArgFail(L, 1, "sproto.core.default", "not a live sproto type");
+  return Pinned(L, schema, DefaultBody);
 }
 
 }  // namespace

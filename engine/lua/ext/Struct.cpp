@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Every frame here holds plain values only, so luaL_error may unwind it.
+#include "engine/lua/ext/ExtArgs.h"
+
+// Every frame here holds plain values only, so a Lua error may unwind it.
 
 namespace skiff {
 
@@ -35,6 +37,7 @@ size_t NativeAlign() {
 }
 
 struct Format {
+  const char* fn;  // for errors: "struct.pack", ...
   const char* p;
   const char* end;
   bool little;
@@ -62,14 +65,14 @@ long ReadCount(lua_State* L, Format& f) {
   size_t n = 0;
   while (f.p < f.end && IsDigit(*f.p)) {
     n = n * 10 + size_t(*f.p++ - '0');
-    if (n > MAX_COUNT) luaL_error(L, "count too large in format");
+    if (n > MAX_COUNT) ext::Fail(L, f.fn, "count too large in format");
   }
   return long(n);
 }
 
-void BadOption(lua_State* L, char c) {
-  if (c > ' ' && c < 127) luaL_error(L, "invalid format option '%c'", int(c));
-  luaL_error(L, "invalid format option (byte %d)", int(static_cast<unsigned char>(c)));
+[[noreturn]] void BadOption(lua_State* L, const Format& f, char c) {
+  if (c > ' ' && c < 127) ext::Fail(L, f.fn, "invalid format option '%c'", int(c));
+  ext::Fail(L, f.fn, "invalid format option (byte %d)", int(static_cast<unsigned char>(c)));
 }
 
 // Reads the next element, applying endianness and alignment controls on the
@@ -92,7 +95,7 @@ bool Next(lua_State* L, Format& f, char& opt, size_t& size) {
         if (n < 0) {
           f.align = NativeAlign();
         } else if (n == 0 || (n & (n - 1)) != 0) {
-          luaL_error(L, "alignment %d is not a power of 2", int(n));
+          ext::Fail(L, f.fn, "alignment %d is not a power of 2", int(n));
         } else {
           f.align = size_t(n);
         }
@@ -132,13 +135,13 @@ bool Next(lua_State* L, Format& f, char& opt, size_t& size) {
         if (n < 0) {
           size = sizeof(int);
         } else if (n < 1 || size_t(n) > MAX_INT_SIZE) {
-          luaL_error(L, "integral size %d is out of limits [1,%d]", int(n), int(MAX_INT_SIZE));
+          ext::Fail(L, f.fn, "integral size %d is out of limits [1,%d]", int(n), int(MAX_INT_SIZE));
         } else {
           size = size_t(n);
         }
         break;
       default:
-        BadOption(L, c);
+        BadOption(L, f, c);
     }
     opt = c;
     return true;
@@ -161,10 +164,14 @@ void AddBytes(luaL_Buffer* b, const uint8_t* bytes, size_t n, bool little) {
   for (size_t i = 0; i < n; ++i) luaL_addchar(b, char(bytes[little ? i : n - 1 - i]));
 }
 
+constexpr const char* PACK = "struct.pack";
+constexpr const char* UNPACK = "struct.unpack";
+constexpr const char* SIZE = "struct.size";
+
 int Pack(lua_State* L) {
   size_t len;
-  const char* fmt = luaL_checklstring(L, 1, &len);
-  Format f{fmt, fmt + len, NativeLittle(), 1};
+  const char* fmt = ext::CheckString(L, 1, PACK, &len);
+  Format f{PACK, fmt, fmt + len, NativeLittle(), 1};
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   int arg = 1;
@@ -177,31 +184,32 @@ int Pack(lua_State* L) {
     total += pad;
     uint8_t bytes[MAX_INT_SIZE];
     if (IsInteger(opt)) {
-      double d = luaL_checknumber(L, ++arg);
+      double d = ext::CheckNumber(L, ++arg, PACK);
+      if (!std::isfinite(d)) ext::ArgFail(L, arg, PACK, "number %f has no integer representation", d);
       uint64_t bits = ToBits(d);
       for (size_t i = 0; i < size; ++i) bytes[i] = i < 8 ? uint8_t(bits >> (8 * i)) : d < 0 ? 0xff : 0;
       AddBytes(&b, bytes, size, f.little);
     } else if (opt == 'x') {
       luaL_addchar(&b, '\0');
     } else if (opt == 'f') {
-      float v = float(luaL_checknumber(L, ++arg));
+      float v = ext::ToFloat(ext::CheckNumber(L, ++arg, PACK));
       std::memcpy(bytes, &v, sizeof(v));
       AddBytes(&b, bytes, sizeof(v), f.little == NativeLittle());
     } else if (opt == 'd') {
-      double v = luaL_checknumber(L, ++arg);
+      double v = ext::CheckNumber(L, ++arg, PACK);
       std::memcpy(bytes, &v, sizeof(v));
       AddBytes(&b, bytes, sizeof(v), f.little == NativeLittle());
     } else {
       size_t l;
-      const char* s = luaL_checklstring(L, ++arg, &l);
+      const char* s = ext::CheckString(L, ++arg, PACK, &l);
       if (opt == 's') {
-        if (std::memchr(s, 0, l)) luaL_argerror(L, arg, "string contains zeros");
+        if (std::memchr(s, 0, l)) ext::ArgFail(L, arg, PACK, "string contains zeros");
         luaL_addlstring(&b, s, l);
         luaL_addchar(&b, '\0');
         size = l + 1;
       } else {
         if (size == 0) size = l;  // c0: the whole string
-        if (l < size) luaL_argerror(L, arg, "string too short");
+        if (l < size) ext::ArgFail(L, arg, PACK, "string too short");
         luaL_addlstring(&b, s, size);
       }
     }
@@ -212,23 +220,25 @@ int Pack(lua_State* L) {
 }
 
 void Need(lua_State* L, size_t pos, size_t size, size_t len) {
-  if (pos > len || size > len - pos) luaL_error(L, "data string too short");
+  if (pos > len || size > len - pos) ext::Fail(L, UNPACK, "data string too short");
 }
 
 int Unpack(lua_State* L) {
   size_t len, dataLen;
-  const char* fmt = luaL_checklstring(L, 1, &len);
-  const auto* data = reinterpret_cast<const uint8_t*>(luaL_checklstring(L, 2, &dataLen));
-  lua_Integer start = luaL_optinteger(L, 3, 1);
-  if (start < 0) start += lua_Integer(dataLen) + 1;
+  const char* fmt = ext::CheckString(L, 1, UNPACK, &len);
+  const auto* data = reinterpret_cast<const uint8_t*>(ext::CheckString(L, 2, UNPACK, &dataLen));
+  // Past either end is clamped: nothing left, or the whole string.
+  constexpr int64_t LIMIT = int64_t(1) << 53;
+  int64_t start = ext::OptInteger(L, 3, UNPACK, 1, -LIMIT, LIMIT);
+  if (start < 0) start += int64_t(dataLen) + 1;
   if (start < 1) start = 1;
   size_t pos = size_t(start - 1);
-  Format f{fmt, fmt + len, NativeLittle(), 1};
+  Format f{UNPACK, fmt, fmt + len, NativeLittle(), 1};
   int count = 0;
   char opt;
   size_t size;
   while (Next(L, f, opt, size)) {
-    luaL_checkstack(L, 2, "too many results to unpack");
+    if (!lua_checkstack(L, 2)) ext::Fail(L, UNPACK, "too many results");
     size_t pad = Padding(opt, pos, size, f.align);
     Need(L, pos, pad, dataLen);
     pos += pad;
@@ -259,18 +269,19 @@ int Unpack(lua_State* L) {
       ++count;
     } else if (opt == 's') {
       const void* zero = pos < dataLen ? std::memchr(data + pos, 0, dataLen - pos) : nullptr;
-      if (!zero) luaL_error(L, "unfinished string in data");
+      if (!zero) ext::Fail(L, UNPACK, "unfinished string in data");
       size = size_t(static_cast<const uint8_t*>(zero) - (data + pos)) + 1;
       lua_pushlstring(L, reinterpret_cast<const char*>(data + pos), size - 1);
       ++count;
     } else {  // c
       if (size == 0) {
         // c0: the length is the value read just before, which is not returned
-        if (count == 0 || lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "format 'c0' needs a previous numeric size");
+        if (count == 0 || lua_type(L, -1) != LUA_TNUMBER)
+          ext::Fail(L, UNPACK, "format 'c0' needs a previous numeric size");
         double n = lua_tonumber(L, -1);
         lua_pop(L, 1);
         --count;
-        if (!(n >= 0) || n != std::floor(n) || n > double(dataLen)) luaL_error(L, "data string too short");
+        if (!(n >= 0) || n != std::floor(n) || n > double(dataLen)) ext::Fail(L, UNPACK, "data string too short");
         size = size_t(n);
       }
       Need(L, pos, size, dataLen);
@@ -285,13 +296,13 @@ int Unpack(lua_State* L) {
 
 int Size(lua_State* L) {
   size_t len;
-  const char* fmt = luaL_checklstring(L, 1, &len);
-  Format f{fmt, fmt + len, NativeLittle(), 1};
+  const char* fmt = ext::CheckString(L, 1, SIZE, &len);
+  Format f{SIZE, fmt, fmt + len, NativeLittle(), 1};
   size_t total = 0;
   char opt;
   size_t size;
   while (Next(L, f, opt, size)) {
-    if (opt == 's' || (opt == 'c' && size == 0)) luaL_argerror(L, 1, "options 'c0' and 's' have no fixed size");
+    if (opt == 's' || (opt == 'c' && size == 0)) ext::ArgFail(L, 1, SIZE, "options 'c0' and 's' have no fixed size");
     total += Padding(opt, total, size, f.align) + size;
   }
   lua_pushnumber(L, double(total));

@@ -189,5 +189,54 @@ TEST_F(PbPeerTest, LuaReadsWhatPythonWrites) {
   }
 }
 
+// The low-level writer builds a message field by field; Python must read it
+// as the schema says, and the reader must walk Python's bytes back.
+TEST_F(PbPeerTest, SliceAndBufferSpeakTheWireFormat) {
+  ASSERT_EQ(Run(R"(
+    local buffer = require 'pb.buffer'
+    -- field number, wire type, format, value
+    FIELDS = {
+      {1, 1, 'F', -1.5}, {2, 5, 'f', 0.375}, {3, 0, 'i', -5}, {4, 0, 'I', -9007199254740992},
+      {5, 0, 'u', 4294967295}, {6, 0, 'U', '#18446744073709551615'}, {7, 0, 'j', -123456},
+      {8, 0, 'J', -1234567890123}, {9, 5, 'x', 4000000000}, {10, 1, 'X', 2^60}, {11, 5, 'y', -5},
+      {12, 1, 'Y', -6}, {13, 0, 'b', true}, {14, 2, 's', 'h\195\169llo'}, {15, 2, 's', '\0\1\255'},
+      {16, 0, 'v', 2},
+    }
+    local b = buffer.new()
+    for _, f in ipairs(FIELDS) do b:pack('v' .. f[3], f[1] * 8 + f[2], f[4]) end
+    local out = assert(io.open(CASES .. '/1.type', 'w'))
+    out:write('p2.Scalars')
+    out:close()
+    out = assert(io.open(CASES .. '/1.lua.bin', 'wb'))
+    out:write(b:result())
+    out:close()
+  )"),
+            "");
+  ASSERT_EQ(Peer(), "");
+  EXPECT_EQ(Run(R"(
+    local slice = require 'pb.slice'
+    same(dofile(CASES .. '/1.view.lua'),
+         {f_double = -1.5, f_float = 0.375, f_int32 = -5, f_int64 = -9007199254740992, f_uint32 = 4294967295,
+          f_uint64 = 18446744073709551615, f_sint32 = -123456, f_sint64 = -1234567890123, f_fixed32 = 4000000000,
+          f_fixed64 = 2^60, f_sfixed32 = -5, f_sfixed64 = -6, f_bool = true, f_string = 'h\195\169llo',
+          f_bytes = '\0\1\255', f_enum = 'BLUE'}, 'python sees')
+    local f = assert(io.open(CASES .. '/1.re.bin', 'rb'))
+    local s = slice.new(f:read('*a'))
+    f:close()
+    local fmt = {}
+    for _, field in ipairs(FIELDS) do fmt[field[1]] = field end
+    local seen = 0
+    while #s > 0 do
+      local key = s:unpack('v')
+      local field = fmt[math.floor(key / 8)]
+      same(key % 8, field[2], 'wire type')
+      same(s:unpack(field[3]), field[4], 'field ' .. field[1])
+      seen = seen + 1
+    end
+    same(seen, #FIELDS)
+  )"),
+            "");
+}
+
 }  // namespace
 }  // namespace skiff::test

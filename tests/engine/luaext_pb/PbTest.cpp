@@ -344,8 +344,8 @@ TEST_F(PbTest, MalformedBytesRaiseLuaErrors) {
       {"p3.Everything", "unhex('8A 01 03 08 80 80')", "invalid varint"},
       {"p2.Tree", "nested(150)", "message nesting too deep (more than 100 levels)"},
       {"p2.A", "string.rep('\\27', 200)", "groups nested too deep"},
-      {"p2.A", "{}", "bad argument #2 to 'decode' (string expected, got table)"},
-      {"p2.Nope", "''", "bad argument #1 to 'decode' (type 'p2.Nope' does not exists)"},
+      {"p2.A", "{}", "bad argument #2 to 'pb.decode' (string/buffer/slice expected, got table)"},
+      {"p2.Nope", "''", "bad argument #1 to 'pb.decode' (type 'p2.Nope' does not exists)"},
       {"p2.Color", "''", "type 'p2.Color' is an enum"},
   };
   for (const BadBytes& c : cases) {
@@ -395,8 +395,8 @@ TEST_F(PbTest, BadValuesRaiseOnEncode) {
       {"pb.encode('p3.Everything', {counts = {a = 'x'}})", "integer expected for field 'value', got 'x'"},
       {"pb.encode('p3.Everything', {by_id = {[1] = 2}})", "table expected for field 'value', got number"},
       {"local t = {name = 'x'} t.next = t local r = pb.encode('p3.Node', t) return r", "message nesting too deep"},
-      {"pb.encode('p3.Everything', {}, {})", "buffer objects are not supported"},
-      {"pb.option('nope')", "bad argument #1 to 'option' (invalid option 'nope')"},
+      {"pb.encode('p3.Everything', {}, {})", "bad argument #3 to 'pb.encode' (pb.Buffer expected, got table)"},
+      {"pb.option('nope')", "bad argument #1 to 'pb.option' (invalid option 'nope')"},
   };
   for (const auto& [call, text] : cases) {
     SCOPED_TRACE(call);
