@@ -52,6 +52,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
   std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
   b->mWindow = window;
   b->mRenderer = renderer;
+  SDL_AddEventWatch(&SdlRenderBackend::WatchWindow, b.get());
   return b;
 }
 
@@ -78,7 +79,19 @@ bool SdlRenderBackend::MakeOffscreenRenderer(int width, int height, std::string*
   return true;
 }
 
+int SdlRenderBackend::WatchWindow(void* self, SDL_Event* e) {
+  auto* b = static_cast<SdlRenderBackend*>(self);
+  // A window shown again after being covered, or resized, needs its
+  // picture drawn again even when the scene did not change.
+  if (e->type == SDL_WINDOWEVENT && SDL_GetWindowFromID(e->window.windowID) == b->mWindow &&
+      (e->window.event == SDL_WINDOWEVENT_EXPOSED || e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+       e->window.event == SDL_WINDOWEVENT_RESTORED || e->window.event == SDL_WINDOWEVENT_SHOWN))
+    b->mForceDraw = true;
+  return 0;
+}
+
 SdlRenderBackend::~SdlRenderBackend() {
+  if (mWindow) SDL_DelEventWatch(&SdlRenderBackend::WatchWindow, this);
   DestroyTextures();
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
   if (mSurface) SDL_FreeSurface(mSurface);
