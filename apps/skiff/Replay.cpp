@@ -1,5 +1,6 @@
 #include "apps/skiff/Replay.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,7 +11,7 @@ namespace {
 constexpr int64_t MAX_FRAME = 1'000'000'000;
 constexpr std::streamoff MAX_FILE = 16 << 20;
 
-int KeyCode(const std::string& name) {
+int KeyCode(std::string name) {
   static const std::map<std::string, int> named = {
       {"escape", PlatformKey::ESCAPE},       {"back", PlatformKey::ESCAPE},   {"return", PlatformKey::RETURN},
       {"enter", PlatformKey::RETURN},        {"space", PlatformKey::SPACE},   {"tab", PlatformKey::TAB},
@@ -18,6 +19,8 @@ int KeyCode(const std::string& name) {
       {"down", PlatformKey::DOWN},           {"left", PlatformKey::LEFT},     {"right", PlatformKey::RIGHT},
       {"home", PlatformKey::HOME},           {"end", PlatformKey::END},
   };
+  if (name.size() > 1)
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (auto it = named.find(name); it != named.end()) return it->second;
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
     const int n = std::atoi(name.c_str() + 1);

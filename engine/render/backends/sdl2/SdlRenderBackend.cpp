@@ -187,15 +187,16 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
       else
         p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
     }
+    float x = p.x * mScaleX, y = (height - p.y) * mScaleY;
+    if (item.space == DrawSpace::Screen) {
+      // UI edges on whole pixels: crisp, and the same on every renderer,
+      // whose rules for pixels cut by an edge differ.
+      x = std::round(x);
+      y = std::round(y);
+    }
     // Texture rows go to the device top row first, so v runs downwards.
-    out[i] = {p.x * mScaleX,
-              (height - p.y) * mScaleY,
-              Channel(v.color.r),
-              Channel(v.color.g),
-              Channel(v.color.b),
-              Channel(v.color.a),
-              v.uv.x,
-              1.0f - v.uv.y};
+    out[i] = {
+        x, y, Channel(v.color.r), Channel(v.color.g), Channel(v.color.b), Channel(v.color.a), v.uv.x, 1.0f - v.uv.y};
   }
 
   if (!mBatches.empty()) {
