@@ -4,8 +4,30 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIFF_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKIFF_LSAN 1
+#endif
+#endif
+#ifdef SKIFF_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace skiff {
 namespace {
+
+// The video drivers SDL loads (X11, Mesa, D-Bus) keep allocations for the
+// life of the process and unload before the leak checker could name them:
+// not ours to report.
+struct LibraryAllocations {
+#ifdef SKIFF_LSAN
+  __lsan::ScopedDisabler disabler;
+#else
+  LibraryAllocations() {}  // user-provided: a scope guard, not an unused value
+#endif
+};
 
 int MapKey(SDL_Keycode k) {
   switch (k) {
@@ -70,6 +92,7 @@ int MapButton(Uint8 b) {
 }  // namespace
 
 SdlPlatform::~SdlPlatform() {
+  LibraryAllocations library;
   if (mWindow) SDL_DestroyWindow(mWindow);
   if (mVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -78,6 +101,7 @@ bool SdlPlatform::CreateWindow(const WindowSettings& settings) {
   if (mWindow) return true;
   mTitle = settings.title;
   mFallbackDpi = settings.dpi;
+  LibraryAllocations library;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     mError = SDL_GetError();
     return false;
@@ -105,6 +129,7 @@ void SdlPlatform::ReadDisplay() {
 }
 
 void SdlPlatform::SetWindowSize(int width, int height) {
+  LibraryAllocations library;
   if (!mWindow) return;
   SDL_SetWindowSize(mWindow, std::max(1, width), std::max(1, height));
   ReadDisplay();
@@ -117,6 +142,7 @@ void SdlPlatform::SetWindowTitle(const std::string& title) {
 }
 
 void SdlPlatform::setSleepTimeout(int timeout) {
+  LibraryAllocations library;
   Platform::setSleepTimeout(timeout);
   if (!mVideo) return;
   if (timeout == static_cast<int>(SleepTimeout::NeverSleep))
@@ -142,6 +168,7 @@ void SdlPlatform::ToPixels(float wx, float wy, float& x, float& y) const {
 
 void SdlPlatform::PollDevice(std::vector<PlatformEvent>& out) {
   if (!mWindow) return;
+  LibraryAllocations library;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     PlatformEvent p;

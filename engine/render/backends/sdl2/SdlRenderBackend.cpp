@@ -11,7 +11,30 @@
 #include "engine/core/Console.h"
 #include "engine/render/Camera.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIFF_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKIFF_LSAN 1
+#endif
+#endif
+#ifdef SKIFF_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace skiff {
+namespace {
+// The drivers SDL loads for a window (X11, Mesa) keep allocations for the
+// life of the process and unload before the leak checker could name them:
+// not ours to report.
+struct LibraryAllocations {
+#ifdef SKIFF_LSAN
+  __lsan::ScopedDisabler disabler;
+#else
+  LibraryAllocations() {}  // user-provided: a scope guard, not an unused value
+#endif
+};
+}  // namespace
 
 static_assert(sizeof(SDL_Vertex) == 20, "the vertex layout SDL_RenderGeometry reads");
 
@@ -41,6 +64,7 @@ bool SdlRenderBackend::Batch::operator==(const Batch& o) const {
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window, bool software, bool vsync,
                                                               std::string* error) {
+  LibraryAllocations library;
   Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
   if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
@@ -102,6 +126,7 @@ int SdlRenderBackend::WatchWindow(void* self, SDL_Event* e) {
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+  LibraryAllocations library;
   if (mWindow) SDL_DelEventWatch(&SdlRenderBackend::WatchWindow, this);
   DestroyTextures();
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
@@ -324,6 +349,8 @@ void SdlRenderBackend::EndFrame() {
   if (same) {
     ++mFramesSkipped;
   } else {
+    // The GL drivers allocate on their first draws as well.
+    LibraryAllocations library;
     Execute();
     mLastBatches = static_cast<int>(mBatches.size());
     if (mKeepFrames) {
