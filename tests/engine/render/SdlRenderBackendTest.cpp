@@ -1,5 +1,6 @@
 #include "engine/render/backends/sdl2/SdlRenderBackend.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -200,6 +201,39 @@ TEST_F(SdlRenderBackendTest, FollowsTheScreenSizeAndDropsWorldDrawsWithoutCamera
   const FrameImage& none = Shot();
   EXPECT_EQ(none.At(20, 15), BLACK);
   EXPECT_EQ(none.At(1, 28), BLUE);
+}
+
+TEST_F(SdlRenderBackendTest, DrawsFromScriptValuesBeyondReasonSafely) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  auto quad = [](Vector2 a, Vector2 b, Rect uv = {0, 0, 1, 1}) {
+    DrawItem d;
+    d.space = DrawSpace::Screen;
+    const Vector2 c[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
+    d.AddQuad(c, uv, {0, 1, 0, 1});
+    return d;
+  };
+  auto tex = MakeTexture(1, 1, {RED});
+  std::vector<DrawItem> items;
+  items.push_back(quad({nan, 0}, {10, 10}));
+  items.push_back(quad({0, 0}, {inf, 10}));
+  items.push_back(quad({0, 0}, {10, 10}, {nan, 0, 1, 1}));
+  items.push_back(quad({-1e30f, -1e30f}, {1e30f, 1e30f}, {-5, -5, 1e9f, 1e9f}));  // covers the screen
+  items.back().texture = tex.get();
+  for (DrawVertex& v : items.back().quads) v.color = {1, 1, 1, 1};
+  items.push_back(quad({0, 0}, {10, 10}));
+  items.back().clipped = true;
+  items.back().clipRect = {nan, 0, inf, 10};
+  items.push_back(quad({-20000, 20}, {40, 30}));  // cut to reach, drawn where it shows
+  items.push_back(quad({70, 50}, {80, 60}));
+  items.back().quads[0].color = {nan, -3, 7, inf};  // colours clamp
+  SetItems(std::move(items));
+  const FrameImage& img = Shot();
+  EXPECT_EQ(img.At(40, 30), RED);  // the huge quad, its texture clamped at the edge
+  EXPECT_EQ(img.At(5, 55), RED);   // nothing of the dropped ones
+  EXPECT_NE(img.At(75, 5), RED);
+  EXPECT_EQ(img.At(0, 35), GREEN);
+  EXPECT_EQ(img.At(39, 35), GREEN);
+  EXPECT_EQ(img.At(40, 35), RED);
 }
 
 TEST(FrameImageTest, WritesAPngThatReadsBack) {

@@ -58,8 +58,8 @@ bool FrameImage::WritePng(const std::string& path) const {
 
 bool SdlRenderBackend::Batch::operator==(const Batch& o) const {
   return textureRef == o.textureRef && textureVersion == o.textureVersion && smooth == o.smooth &&
-         clipped == o.clipped && (!clipped || std::memcmp(clip, o.clip, sizeof clip) == 0) && first == o.first &&
-         count == o.count;
+         clipped == o.clipped && (!clipped || std::memcmp(clip, o.clip, sizeof clip) == 0) &&
+         firstVertex == o.firstVertex && vertices == o.vertices && firstIndex == o.firstIndex && indices == o.indices;
 }
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window, bool software, bool vsync,
@@ -148,6 +148,7 @@ std::string SdlRenderBackend::rendererName() const {
 void SdlRenderBackend::BeginFrame(const FrameInfo& frame) {
   mFrame = frame;
   mVertices.clear();
+  mFrameIndices.clear();
   mBatches.clear();
   const int w = std::max(1, frame.screenWidth), h = std::max(1, frame.screenHeight);
   // A size the renderer could not be made for is tried again only once the
@@ -180,7 +181,15 @@ void SdlRenderBackend::BeginFrame(const FrameInfo& frame) {
 }
 
 namespace {
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Channel(float v) {
+  if (!(v > 0)) return 0;  // NaN too
+  return static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+}
+
+// Coordinates are first kept this close to the screen (pixels), so that
+// cutting geometry to reach keeps its precision; drivers turn clip rects
+// into integers too.
+constexpr float FAR_OFF = 1e7f;
 }  // namespace
 
 void SdlRenderBackend::Draw(const DrawItem& item) {
@@ -198,17 +207,22 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
             item.clipped,
             {0, 0, 0, 0},
             0,
+            0,
+            0,
             0};
   if (item.clipped) {
+    const Rect& c = item.clipRect;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.width) || !std::isfinite(c.height)) return;
     // Screen pixels from the bottom-left to device pixels from the top-left.
     const float x0 = item.clipRect.x * mScaleX, x1 = (item.clipRect.x + item.clipRect.width) * mScaleX;
     const float y0 = (static_cast<float>(mFrame.screenHeight) - item.clipRect.y - item.clipRect.height) * mScaleY;
     const float y1 = (static_cast<float>(mFrame.screenHeight) - item.clipRect.y) * mScaleY;
-    const int ix = static_cast<int>(std::lround(x0)), iy = static_cast<int>(std::lround(y0));
+    auto pixel = [](float f) { return static_cast<int>(std::lround(std::clamp(f, -FAR_OFF, FAR_OFF))); };
+    const int ix = pixel(x0), iy = pixel(y0);
     key.clip[0] = ix;
     key.clip[1] = iy;
-    key.clip[2] = std::max(0, static_cast<int>(std::lround(x1)) - ix);
-    key.clip[3] = std::max(0, static_cast<int>(std::lround(y1)) - iy);
+    key.clip[2] = std::max(0, pixel(x1) - ix);
+    key.clip[3] = std::max(0, pixel(y1) - iy);
     if (key.clip[2] == 0 || key.clip[3] == 0) return;  // clipped away whole
   }
 
@@ -229,43 +243,128 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
   count -= count % 4;
   if (count == 0) return;
 
-  const float height = static_cast<float>(mFrame.screenHeight);
-  const size_t first = mVertices.size();
-  mVertices.resize(first + count);
-  Vertex* out = mVertices.data() + first;
-  for (size_t i = 0; i < count; ++i) {
-    const DrawVertex& v = quads[i];
-    Vector2 p = v.position;
-    if (item.space == DrawSpace::World) {
-      if (mPerspective)
-        p = mFrame.camera->WorldToScreenPoint({p.x, p.y, 0}).xy();
-      else
-        p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
-    }
-    float x = p.x * mScaleX, y = (height - p.y) * mScaleY;
-    if (item.space == DrawSpace::Screen) {
-      // UI edges on whole pixels: crisp, and the same on every renderer,
-      // whose rules for pixels cut by an edge differ.
-      x = std::round(x);
-      y = std::round(y);
-    }
-    // Texture rows go to the device top row first, so v runs downwards.
-    out[i] = {
-        x, y, Channel(v.color.r), Channel(v.color.g), Channel(v.color.b), Channel(v.color.a), v.uv.x, 1.0f - v.uv.y};
-  }
-
+  // Indices count from the batch's first vertex; a new batch starts here.
+  const int base = static_cast<int>(mVertices.size());
+  Batch* batch = nullptr;
   if (!mBatches.empty()) {
     Batch& last = mBatches.back();
-    key.first = last.first;
-    key.count = last.count;
-    if (last == key) {
-      last.count += static_cast<int>(count);
-      return;
-    }
+    key.firstVertex = last.firstVertex;
+    key.vertices = last.vertices;
+    key.firstIndex = last.firstIndex;
+    key.indices = last.indices;
+    if (last == key) batch = &last;
   }
-  key.first = static_cast<int>(first);
-  key.count = static_cast<int>(count);
+  const size_t vertexMark = mVertices.size(), indexMark = mFrameIndices.size();
+  const int origin = batch ? batch->firstVertex : base;
+
+  const float height = static_cast<float>(mFrame.screenHeight);
+  for (size_t q = 0; q < count; q += 4) {
+    ClipVertex quad[4];
+    for (size_t i = 0; i < 4; ++i) {
+      const DrawVertex& v = quads[q + i];
+      Vector2 p = v.position;
+      if (item.space == DrawSpace::World) {
+        if (mPerspective)
+          p = mFrame.camera->WorldToScreenPoint({p.x, p.y, 0}).xy();
+        else
+          p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
+      }
+      float x = p.x * mScaleX, y = (height - p.y) * mScaleY;
+      if (item.space == DrawSpace::Screen) {
+        // UI edges on whole pixels: crisp, and the same on every renderer,
+        // whose rules for pixels cut by an edge differ.
+        x = std::round(x);
+        y = std::round(y);
+      }
+      // Positions and texture coordinates come from scripts: a NaN or an
+      // infinity drops the draw rather than reaching the rasteriser.
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(v.uv.x) || !std::isfinite(v.uv.y)) {
+        mVertices.resize(vertexMark);
+        mFrameIndices.resize(indexMark);
+        return;
+      }
+      // Textures are clamped at their edges (the renderers sample nothing
+      // beyond them), and their rows go to the device top row first, so v
+      // runs downwards.
+      quad[i] = {std::clamp(x, -FAR_OFF, FAR_OFF),
+                 std::clamp(y, -FAR_OFF, FAR_OFF),
+                 v.color.r,
+                 v.color.g,
+                 v.color.b,
+                 v.color.a,
+                 std::clamp(v.uv.x, 0.0f, 1.0f),
+                 1.0f - std::clamp(v.uv.y, 0.0f, 1.0f)};
+    }
+    AppendQuad(quad, origin);
+  }
+  const int added = static_cast<int>(mVertices.size() - vertexMark);
+  const int addedIndices = static_cast<int>(mFrameIndices.size() - indexMark);
+  if (addedIndices == 0) return;
+  if (batch) {
+    batch->vertices += added;
+    batch->indices += addedIndices;
+    return;
+  }
+  key.firstVertex = base;
+  key.vertices = added;
+  key.firstIndex = static_cast<int>(indexMark);
+  key.indices = addedIndices;
   mBatches.push_back(key);
+}
+
+void SdlRenderBackend::AppendQuad(const ClipVertex quad[4], int origin) {
+  // The software renderer overflows (and can crash) on textured triangles a
+  // few tens of thousands of pixels across: what lies far off the screen is
+  // cut away first. Quads within reach, nearly all of them, go as they are.
+  const float lox = -MARGIN, loy = -MARGIN;
+  const float hix = static_cast<float>(mOutputWidth) + MARGIN, hiy = static_cast<float>(mOutputHeight) + MARGIN;
+  bool inside = true;
+  for (int i = 0; i < 4; ++i)
+    inside = inside && quad[i].x >= lox && quad[i].x <= hix && quad[i].y >= loy && quad[i].y <= hiy;
+  if (inside) {
+    const int at = static_cast<int>(mVertices.size()) - origin;
+    for (int i = 0; i < 4; ++i) mVertices.push_back(ToVertex(quad[i]));
+    // Split along the top-left to bottom-right diagonal: the software
+    // renderer copies an upright quad cut this way texel for texel, where
+    // its triangle path would stretch the texture by one texel.
+    for (int i : {1, 2, 3, 1, 3, 0}) mFrameIndices.push_back(at + i);
+    return;
+  }
+  // A convex polygon cut by each side of the reachable box in turn.
+  mClipA.assign(quad, quad + 4);
+  auto cut = [&](auto outside, auto cross) {
+    mClipB.clear();
+    for (size_t i = 0; i < mClipA.size(); ++i) {
+      const ClipVertex& a = mClipA[i];
+      const ClipVertex& b = mClipA[(i + 1) % mClipA.size()];
+      const bool aOut = outside(a), bOut = outside(b);
+      if (!aOut) mClipB.push_back(a);
+      if (aOut != bOut) {
+        const double t = cross(a, b);
+        auto mix = [t](float from, float to) { return static_cast<float>(from + (double{to} - from) * t); };
+        mClipB.push_back({mix(a.x, b.x), mix(a.y, b.y), mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a),
+                          mix(a.u, b.u), mix(a.v, b.v)});
+      }
+    }
+    mClipA.swap(mClipB);
+  };
+  cut([&](const ClipVertex& c) { return c.x < lox; },
+      [&](const ClipVertex& a, const ClipVertex& b) { return (double{lox} - a.x) / (double{b.x} - a.x); });
+  cut([&](const ClipVertex& c) { return c.x > hix; },
+      [&](const ClipVertex& a, const ClipVertex& b) { return (double{hix} - a.x) / (double{b.x} - a.x); });
+  cut([&](const ClipVertex& c) { return c.y < loy; },
+      [&](const ClipVertex& a, const ClipVertex& b) { return (double{loy} - a.y) / (double{b.y} - a.y); });
+  cut([&](const ClipVertex& c) { return c.y > hiy; },
+      [&](const ClipVertex& a, const ClipVertex& b) { return (double{hiy} - a.y) / (double{b.y} - a.y); });
+  if (mClipA.size() < 3) return;
+  const int at = static_cast<int>(mVertices.size()) - origin;
+  for (const ClipVertex& c : mClipA) mVertices.push_back(ToVertex(c));
+  for (int i = 1; i + 1 < static_cast<int>(mClipA.size()); ++i)
+    for (int k : {0, i, i + 1}) mFrameIndices.push_back(at + k);
+}
+
+SdlRenderBackend::Vertex SdlRenderBackend::ToVertex(const ClipVertex& c) {
+  return {c.x, c.y, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a), c.u, c.v};
 }
 
 SDL_Texture* SdlRenderBackend::DeviceTextureFor(const Texture* t) {
@@ -324,18 +423,10 @@ void SdlRenderBackend::Execute() {
       SDL_RenderSetClipRect(mRenderer, nullptr);
       clipOn = false;
     }
-    const size_t indices = static_cast<size_t>(b.count) / 4 * 6;
-    while (mIndices.size() < indices) {
-      const int q = static_cast<int>(mIndices.size() / 6) * 4;
-      // Split along the top-left to bottom-right diagonal: the software
-      // renderer copies an upright quad cut this way texel for texel, where
-      // its triangle path would stretch the texture by one texel.
-      for (int i : {1, 2, 3, 1, 3, 0}) mIndices.push_back(q + i);
-    }
     SDL_Texture* texture = DeviceTextureFor(b.texture);
     if (texture) SDL_SetTextureScaleMode(texture, b.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_RenderGeometry(mRenderer, texture, reinterpret_cast<const SDL_Vertex*>(mVertices.data() + b.first), b.count,
-                       mIndices.data(), static_cast<int>(indices));
+    SDL_RenderGeometry(mRenderer, texture, reinterpret_cast<const SDL_Vertex*>(mVertices.data() + b.firstVertex),
+                       b.vertices, mFrameIndices.data() + b.firstIndex, b.indices);
   }
   if (clipOn) SDL_RenderSetClipRect(mRenderer, nullptr);
 }
@@ -368,6 +459,7 @@ void SdlRenderBackend::EndFrame() {
     mPrevHeight = mOutputHeight;
     mPrevVertices.swap(mVertices);
     mPrevBatches.swap(mBatches);
+    mPrevIndices.swap(mFrameIndices);
   }
   if (mFrame.frame % 120 == 0) SweepTextures();
 }

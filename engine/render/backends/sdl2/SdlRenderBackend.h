@@ -75,6 +75,9 @@ class SdlRenderBackend final : public RenderBackend {
     uint8_t r, g, b, a;
     float u, v;
   };
+  struct ClipVertex {  // a device vertex with its colour unrounded
+    float x, y, r, g, b, a, u, v;
+  };
   struct Batch {
     const Texture* texture;  // null: untextured; read in this frame only
     ObjectRef<Texture> textureRef;
@@ -82,8 +85,10 @@ class SdlRenderBackend final : public RenderBackend {
     bool smooth;  // linear filtering
     bool clipped;
     int clip[4];  // x, y, w, h in device pixels, top-left origin
-    int first;    // first vertex
-    int count;    // vertices
+    int firstVertex;
+    int vertices;
+    int firstIndex;  // indices count from firstVertex
+    int indices;
     bool operator==(const Batch& o) const;
   };
   struct DeviceTexture {
@@ -101,6 +106,10 @@ class SdlRenderBackend final : public RenderBackend {
   // The device copy of `t`, uploaded or refreshed as needed; null when it
   // has no pixels or the device refuses it.
   SDL_Texture* DeviceTextureFor(const Texture* t);
+  // Appends one quad of device vertices (cut to reach when it lies far off
+  // the screen) with its triangles, indices counting from `origin`.
+  void AppendQuad(const ClipVertex quad[4], int origin);
+  static Vertex ToVertex(const ClipVertex& c);
   void Execute();
   void SweepTextures();
 
@@ -128,7 +137,10 @@ class SdlRenderBackend final : public RenderBackend {
   std::vector<Batch> mBatches, mPrevBatches;
   Color mPrevClear{-1, -1, -1, -1};
   int mPrevWidth = -1, mPrevHeight = -1;
-  std::vector<int> mIndices;
+  std::vector<int> mFrameIndices, mPrevIndices;
+  std::vector<ClipVertex> mClipA, mClipB;
+  // How far off the screen geometry may reach before it is cut, in pixels.
+  static constexpr float MARGIN = 4096;
 
   std::unordered_map<uint32_t, DeviceTexture> mTextures;
   std::vector<uint8_t> mStaging;
