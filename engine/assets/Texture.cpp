@@ -31,6 +31,7 @@ void Texture::Resize(int width, int height) {
   mHeight = height;
   mPixels.clear();
   mEncoded.clear();
+  ++mVersion;
 }
 
 bool Texture::SetPixels(std::vector<uint8_t> rgba) {
@@ -42,6 +43,7 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
   }
   mPixels = std::move(rgba);
   mEncoded.clear();
+  ++mVersion;
   return true;
 }
 
@@ -56,6 +58,7 @@ bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
   mHeight = h;
   mPixels.clear();
   mEncoded = std::move(bytes);
+  ++mVersion;
   return true;
 }
 

@@ -63,6 +63,7 @@ Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
     mPlatform = NullPlatform::Create();
     mPlatform->CreateWindow(window);
   }
+  mPlatform->SetWaiter([this](std::chrono::steady_clock::time_point until) { Idle(until); });
   mPrefs = std::make_unique<PrefsStore>(mOptions.persistentDataPath + "/prefs.json");
 }
 

@@ -145,7 +145,7 @@ class Engine {
 
   // Spends the time until `until` between frames: systems whose work must
   // not wait for the next frame (transfers) serve it as it comes; with none
-  // busy the thread sleeps. The host's frame pacing calls this.
+  // busy the thread sleeps. The platform's frame pacing calls this.
   void Idle(std::chrono::steady_clock::time_point until);
   // A system's share of Idle: waits at most until the time given, serving
   // its work; false when it had nothing to wait for.
