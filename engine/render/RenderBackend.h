@@ -4,6 +4,7 @@
 // back to front.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Math.h"
@@ -15,6 +16,13 @@ class Camera;
 // Where a draw's rect lives: world units (seen through the frame's camera)
 // or screen pixels (origin bottom-left).
 enum class DrawSpace { World, Screen };
+
+// One corner of a drawn mesh, in the draw's space.
+struct DrawVertex {
+  Vector2 position;
+  Color color;  // multiplies the texture; the alpha to draw with
+  Vector2 uv;   // texture fractions, origin bottom-left
+};
 
 struct DrawItem {
   std::string name;  // the drawing object's name
@@ -30,6 +38,13 @@ struct DrawItem {
   Rect uv{0, 0, 1, 1};
   std::string text;  // text graphics only
   int fontSize = 0;
+  // Triangles, three indices into `vertices` each. Empty: the rect with
+  // uv, tinted by color and alpha, is drawn as one quad.
+  std::vector<DrawVertex> vertices;
+  std::vector<int> indices;
+  // Already applied to the mesh: what lies outside this rect was cut away.
+  bool clipped = false;
+  Rect clipRect;
 };
 
 struct FrameInfo {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Guard.h"
+#include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/MeshClipper.h"
+#include "engine/ui/RectMask2D.h"
 
 namespace skiff {
 
@@ -29,25 +33,74 @@ Rect Graphic::drawRect() const {
   return rt ? rt->rect() : Rect{};
 }
 
+Vector3 Graphic::ToDrawSpace(Vector3 world, const Canvas& canvas) {
+  if (canvas.effectiveRenderMode() != RenderMode::ScreenSpaceCamera) return world;
+  const Camera* cam = canvas.eventCamera();
+  return cam ? cam->WorldToScreenPoint(world) : world;
+}
+
+void Graphic::AddQuad(VertexHelper& vh, Rect r, Rect uv, Color32 c) {
+  const float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+  const float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+  const UIVertex quad[4] = {
+      {{x0, y1, 0}, c, {u0, v1}}, {{x1, y1, 0}, c, {u1, v1}}, {{x1, y0, 0}, c, {u1, v0}}, {{x0, y0, 0}, c, {u0, v0}}};
+  vh.AddUIVertexQuad(quad);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh, const DrawItem& draw, const Canvas&) const {
+  AddQuad(vh, drawRect(), draw.uv, Color32::From(color));
+}
+
+void Graphic::BuildMesh(VertexHelper& vh, const Canvas& canvas) const {
+  DrawItem draw;
+  vh.Clear();
+  if (FillDraw(draw)) MakeMesh(vh, draw, canvas);
+}
+
+void Graphic::MakeMesh(VertexHelper& vh, const DrawItem& draw, const Canvas& canvas) const {
+  OnPopulateMesh(vh, draw, canvas);
+  // An effect that throws leaves the mesh as far as it got; the frame goes on.
+  for (BaseMeshEffect* e : gameObject()->GetComponents<BaseMeshEffect>())
+    if (e->isActiveAndEnabled()) GuardHook(e, "ModifyMesh", [&] { e->ModifyMesh(vh); });
+}
+
 bool Graphic::BuildDraw(DrawItem& out, const Canvas& canvas) const {
   if (!rectTransform()) return false;
   out.name = gameObject()->name();
   out.objectId = GetInstanceID();
   out.type = GetTypeInfo() ? GetTypeInfo()->name : std::string();
   out.color = color;
-  out.alpha = color.a * CanvasGroup::EffectiveAlpha(transform());
+  const float groupAlpha = CanvasGroup::EffectiveAlpha(transform());
+  out.alpha = color.a * groupAlpha;
   if (!FillDraw(out)) return false;
 
   const Rect r = drawRect();
   const Matrix4x4 m = transform()->localToWorldMatrix();
   Vector3 corners[4] = {m.MultiplyPoint({r.x, r.y, 0}), m.MultiplyPoint({r.x, r.y + r.height, 0}),
                         m.MultiplyPoint({r.x + r.width, r.y + r.height, 0}), m.MultiplyPoint({r.x + r.width, r.y, 0})};
-  const RenderMode mode = canvas.effectiveRenderMode();
-  const Camera* cam = canvas.eventCamera();
-  out.space = mode == RenderMode::WorldSpace ? DrawSpace::World : DrawSpace::Screen;
-  if (mode == RenderMode::ScreenSpaceCamera && cam)
-    for (Vector3& c : corners) c = cam->WorldToScreenPoint(c);
+  out.space = canvas.effectiveRenderMode() == RenderMode::WorldSpace ? DrawSpace::World : DrawSpace::Screen;
+  for (Vector3& c : corners) c = ToDrawSpace(c, canvas);
   out.rect = BoundsXY(corners, 4);
+
+  VertexHelper vh;
+  MakeMesh(vh, out, canvas);
+  if (vh.currentIndexCount() == 0) return false;
+
+  out.vertices.reserve(vh.vertices().size());
+  for (const UIVertex& v : vh.vertices()) {
+    Color c = v.color.ToColor();
+    c.a *= groupAlpha;
+    out.vertices.push_back({ToDrawSpace(m.MultiplyPoint(v.position), canvas).xy(), c, v.uv0});
+  }
+  out.indices = vh.indices();
+
+  Rect clip;
+  if (RectMask2D::ClipRectFor(transform(), canvas, &clip)) {
+    out.clipped = true;
+    out.clipRect = clip;
+    MeshClipper::Clip(out.vertices, out.indices, clip);
+    if (out.indices.empty()) return false;
+  }
   return true;
 }
 
