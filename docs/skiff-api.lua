@@ -427,6 +427,10 @@ AudioClip = {}
 ---@class AudioManager : Manager
 AudioManager = {}
 
+---Base of components that rewrite a graphic's mesh before it is drawn.
+---@class BaseMeshEffect : Behaviour
+BaseMeshEffect = {}
+
 ---A component that shows one data object.
 ---@class BaseView : Behaviour
 BaseView = {}
@@ -627,6 +631,12 @@ Handheld = {}
 ---@overload fun(a1: string, a2: Color, a3: integer): boolean
 function Handheld.PlayFullScreenMovie(a1) end
 
+---@enum HorizontalWrapMode
+HorizontalWrapMode = {
+  Wrap = 0,
+  Overflow = 1,
+}
+
 ---A sprite in a rect; without a sprite a plain tinted quad.
 ---@class Image : Graphic
 ---@field sprite Sprite The sprite shown.
@@ -635,6 +645,7 @@ function Handheld.PlayFullScreenMovie(a1) end
 ---@field fillOrigin integer Where a linear fill starts: 0 left / bottom, 1 right / top.
 ---@field fillClockwise boolean The direction of radial fills.
 ---@field preserveAspect boolean Keeps the sprite's aspect ratio in the rect.
+---@field fillCenter boolean Sliced images: whether the middle part is drawn.
 ---@field fillAmount number How much of a filled image shows, 0 to 1.
 Image = {}
 
@@ -914,6 +925,10 @@ function RawImage:SetNativeSize() end
 ---@field internetReachability integer A NetworkReachability value. (read-only)
 Reachability = {}
 
+---Cuts the graphics at and below its object to its rect.
+---@class RectMask2D : Behaviour
+RectMask2D = {}
+
 ---The anchor model of UI layout.
 ---@class RectTransform : Transform
 ---@field anchorMin Vector2 Lower-left anchor, as a fraction of the parent's rect.
@@ -1140,8 +1155,14 @@ SpriteRenderer = {}
 ---A string laid out in a rect.
 ---@class Text : Graphic
 ---@field text string The string shown.
----@field fontSize integer The font size.
+---@field font Font The font; nil: the engine's default font.
+---@field fontSize integer The font size, in canvas units.
 ---@field alignment integer A TextAnchor value.
+---@field lineSpacing number Line height in multiples of the font's.
+---@field horizontalOverflow integer A HorizontalWrapMode value.
+---@field verticalOverflow integer A VerticalWrapMode value.
+---@field preferredWidth number The width of the longest line, in canvas units. (read-only)
+---@field preferredHeight number The height of all lines, in canvas units. (read-only)
 Text = {}
 
 ---@enum TextAnchor
@@ -1495,4 +1516,10 @@ function Util.StopDragonBones(a1) end
 ---Drops the skeleton data registered under a name.
 ---@param a1 string
 function Util.RemoveDragonBones(a1) end
+
+---@enum VerticalWrapMode
+VerticalWrapMode = {
+  Truncate = 0,
+  Overflow = 1,
+}
 

@@ -17,11 +17,10 @@ class Camera;
 // or screen pixels (origin bottom-left).
 enum class DrawSpace { World, Screen };
 
-// One corner of a drawn mesh, in the draw's space.
 struct DrawVertex {
-  Vector2 position;
-  Color color;  // multiplies the texture; the alpha to draw with
-  Vector2 uv;   // texture fractions, origin bottom-left
+  Vector2 position;  // in the draw's space
+  Color color;       // the colour drawn, alpha included
+  Vector2 uv;        // texture coordinates, origin bottom-left
 };
 
 struct DrawItem {
@@ -38,13 +37,29 @@ struct DrawItem {
   Rect uv{0, 0, 1, 1};
   std::string text;  // text graphics only
   int fontSize = 0;
-  // Triangles, three indices into `vertices` each. Empty: the rect with
-  // uv, tinted by color and alpha, is drawn as one quad.
-  std::vector<DrawVertex> vertices;
-  std::vector<int> indices;
-  // Already applied to the mesh: what lies outside this rect was cut away.
+  // What is drawn: quads of four vertices each, corners in the order
+  // bottom-left, top-left, top-right, bottom-right. Empty: one quad over
+  // `rect` showing `uv`, tinted `color` at `alpha` (nothing for a text).
+  std::vector<DrawVertex> quads;
+  // Pixels outside the clip rect (screen pixels, origin bottom-left) are
+  // left alone.
   bool clipped = false;
   Rect clipRect;
+
+  void AddQuad(const Vector2 corners[4], const Rect& uvRect, Color c) {
+    const Vector2 uvs[4] = {{uvRect.x, uvRect.y},
+                            {uvRect.x, uvRect.y + uvRect.height},
+                            {uvRect.x + uvRect.width, uvRect.y + uvRect.height},
+                            {uvRect.x + uvRect.width, uvRect.y}};
+    for (int i = 0; i < 4; ++i) quads.push_back({corners[i], c, uvs[i]});
+  }
+  // Back to a fresh item, keeping the storage for reuse.
+  void Reset() {
+    std::vector<DrawVertex> keep = std::move(quads);
+    keep.clear();
+    *this = DrawItem{};
+    quads = std::move(keep);
+  }
 };
 
 struct FrameInfo {

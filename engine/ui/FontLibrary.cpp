@@ -1,7 +1,6 @@
 #include "engine/ui/FontLibrary.h"
 
 #include <fstream>
-#include <iterator>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -39,10 +38,13 @@ const Font* FontLibrary::defaultFont() {
   if (!mSystemLooked) {
     mSystemLooked = true;
     for (const std::string& path : SystemFonts()) {
-      std::ifstream in(path, std::ios::binary);
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
       if (!in) continue;
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (bytes.empty()) continue;
+      const std::streamoff size = in.tellg();
+      if (size <= 0 || size > (64 << 20)) continue;
+      std::vector<uint8_t> bytes(static_cast<size_t>(size));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) continue;
       mSystemFont = std::make_unique<Font>(std::move(bytes), path, 0);
       mSystemFont->setName(path);
       break;

@@ -6,7 +6,6 @@
 #include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/MeshClipper.h"
 #include "engine/ui/RectMask2D.h"
 
 namespace skiff {
@@ -86,22 +85,44 @@ bool Graphic::BuildDraw(DrawItem& out, const Canvas& canvas) const {
   MakeMesh(vh, out, canvas);
   if (vh.currentIndexCount() == 0) return false;
 
-  out.vertices.reserve(vh.vertices().size());
-  for (const UIVertex& v : vh.vertices()) {
-    Color c = v.color.ToColor();
-    c.a *= groupAlpha;
-    out.vertices.push_back({ToDrawSpace(m.MultiplyPoint(v.position), canvas).xy(), c, v.uv0});
-  }
-  out.indices = vh.indices();
-
+  const bool world = canvas.effectiveRenderMode() == RenderMode::WorldSpace;
   Rect clip;
-  if (RectMask2D::ClipRectFor(transform(), canvas, &clip)) {
+  if (!world && RectMask2D::ClipRectFor(transform(), canvas, &clip)) {
     out.clipped = true;
     out.clipRect = clip;
-    MeshClipper::Clip(out.vertices, out.indices, clip);
-    if (out.indices.empty()) return false;
+    const bool apart = out.rect.x >= clip.x + clip.width || out.rect.x + out.rect.width <= clip.x ||
+                       out.rect.y >= clip.y + clip.height || out.rect.y + out.rect.height <= clip.y;
+    if (apart || clip.width <= 0 || clip.height <= 0) return false;
   }
+  ToQuads(vh, m, groupAlpha, canvas, out);
   return true;
+}
+
+void Graphic::ToQuads(const VertexHelper& vh, const Matrix4x4& m, float groupAlpha, const Canvas& canvas,
+                      DrawItem& out) {
+  const std::vector<UIVertex>& v = vh.vertices();
+  const std::vector<int>& idx = vh.indices();
+  auto corner = [&](int i) {
+    const UIVertex& u = v[static_cast<size_t>(i)];
+    Color c = u.color.ToColor();
+    c.a *= groupAlpha;
+    return DrawVertex{ToDrawSpace(m.MultiplyPoint(u.position), canvas).xy(), c, u.uv0};
+  };
+  out.quads.reserve(out.quads.size() + idx.size() / 6 * 4);
+  for (size_t t = 0; t + 2 < idx.size();) {
+    const int q = idx[t];
+    // Two triangles of one quad (top-left, top-right, bottom-right, bottom-left)
+    // go as that quad, corners from the bottom-left on.
+    if (t + 5 < idx.size() && idx[t + 1] == q + 1 && idx[t + 2] == q + 2 && idx[t + 3] == q + 2 &&
+        idx[t + 4] == q + 3 && idx[t + 5] == q) {
+      for (int i : {q + 3, q, q + 1, q + 2}) out.quads.push_back(corner(i));
+      t += 6;
+      continue;
+    }
+    // Any other triangle: a quad with its last corner twice.
+    for (int i : {idx[t], idx[t + 1], idx[t + 2], idx[t + 2]}) out.quads.push_back(corner(i));
+    t += 3;
+  }
 }
 
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera, Vector3* worldHit) const {

@@ -12,7 +12,7 @@ class Canvas;
 // in its object's local units (OnPopulateMesh; by default one tinted quad
 // filling its RectTransform), hands it to the mesh effects on its object,
 // then the mesh is placed on the screen, faded by the canvas groups above
-// and cut to the rect masks above. It belongs to the nearest enabled canvas
+// and cut by the backend to the rect masks above. It belongs to the nearest enabled canvas
 // above it (or on its own object); without one it draws nothing.
 class Graphic : public Behaviour {
   SKIFF_OBJECT(Graphic)
@@ -49,6 +49,9 @@ class Graphic : public Behaviour {
 
  private:
   void MakeMesh(VertexHelper& vh, const DrawItem& draw, const Canvas& canvas) const;
+  // The mesh placed in the canvas's draw space as the draw's quads.
+  static void ToQuads(const VertexHelper& vh, const Matrix4x4& m, float groupAlpha, const Canvas& canvas,
+                      DrawItem& out);
 };
 
 }  // namespace skiff

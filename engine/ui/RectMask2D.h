@@ -10,7 +10,9 @@ class Transform;
 // Cuts the graphics at and below its object to its rect, as a scroll
 // view's viewport shows only the part of its content inside it. Masks
 // nest: a graphic under several is cut to all of them. Parts cut away are
-// not drawn and take no raycasts.
+// not drawn (the backend cuts to the draw's clip rect; a graphic wholly
+// outside is not drawn at all) and take no raycasts. Masks cut screen-space
+// canvases only.
 class RectMask2D : public Behaviour {
   SKIFF_OBJECT(RectMask2D)
  public:
