@@ -1150,6 +1150,8 @@ Sprite = {}
 ---@class SpriteRenderer : Renderer
 ---@field sprite Sprite The sprite drawn.
 ---@field color Color The tint.
+---@field flipX boolean Mirrors the picture left to right.
+---@field flipY boolean Mirrors the picture top to bottom.
 SpriteRenderer = {}
 
 ---A string laid out in a rect.

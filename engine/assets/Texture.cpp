@@ -30,6 +30,7 @@ void Texture::Resize(int width, int height) {
   mHeight = height;
   mPixels.clear();
   mEncoded.clear();
+  ++mVersion;
 }
 
 bool Texture::SetPixels(std::vector<uint8_t> rgba) {
@@ -41,6 +42,7 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
   }
   mPixels = std::move(rgba);
   mEncoded.clear();
+  ++mVersion;
   return true;
 }
 
@@ -55,6 +57,7 @@ bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
   mHeight = h;
   mPixels.clear();
   mEncoded = std::move(bytes);
+  ++mVersion;
   return true;
 }
 

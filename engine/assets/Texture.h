@@ -37,6 +37,9 @@ class Texture final : public Object {
   // not an image stb_image understands.
   bool SetEncoded(std::vector<uint8_t> bytes);
   const std::vector<uint8_t>& encoded() const { return mEncoded; }
+  // Changes whenever the size or the pixels do (not when they are only
+  // decoded or released), so a device copy knows when it is stale.
+  uint64_t version() const { return mVersion; }
 
   // Where the encoded bytes can be read again (the bundle entry), so the
   // pixels may be freed and decoded anew on their next use.
@@ -49,6 +52,7 @@ class Texture final : public Object {
 
   int mWidth = 0;
   int mHeight = 0;
+  uint64_t mVersion = 0;
   // Decoding is a cache fill behind a const accessor.
   mutable std::vector<uint8_t> mPixels;
   mutable std::vector<uint8_t> mEncoded;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
@@ -34,24 +35,58 @@ void RenderSystem::Register(Renderer* r) { mRenderers.Add(r); }
 
 void RenderSystem::Unregister(Renderer* r) { mRenderers.Remove(r); }
 
+void RenderSystem::RankHierarchy() const {
+  // Depth first, top-level objects in the engine's order, later siblings
+  // after earlier ones: the order a hierarchy view lists them in.
+  mRanks.clear();
+  uint32_t next = 0;
+  std::vector<const Transform*> stack;
+  for (const auto& o : Engine::Instance()->sceneObjects()) {
+    if (o->transform()->parent()) continue;
+    stack.push_back(o->transform());
+    while (!stack.empty()) {
+      const Transform* t = stack.back();
+      stack.pop_back();
+      mRanks[t] = next++;
+      const auto& kids = t->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+  }
+}
+
 std::vector<Renderer*> RenderSystem::SortedRenderers() const {
   struct Key {
     Renderer* r;
     int layer;
     int order;
     float z;
+    uint32_t rank;
   };
   std::vector<Key> keys;
   for (const auto& ref : mRenderers) {
     Renderer* r = ref.get();
     if (!r || !r->isActiveAndEnabled()) continue;
-    keys.push_back({r, SortingLayerValue(r->sortingLayerName), r->sortingOrder, r->transform()->position().z});
+    keys.push_back({r, SortingLayerValue(r->sortingLayerName), r->sortingOrder, r->transform()->position().z, 0});
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  auto before = [](const Key& a, const Key& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     return a.z > b.z;
-  });
+  };
+  std::stable_sort(keys.begin(), keys.end(), before);
+  // Equal keys draw in hierarchy order; working that out walks the whole
+  // scene, so only when some keys tie.
+  bool tie = false;
+  for (size_t i = 1; i < keys.size() && !tie; ++i) tie = !before(keys[i - 1], keys[i]);
+  if (tie) {
+    RankHierarchy();
+    for (Key& k : keys) k.rank = mRanks[k.r->transform()];
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      if (before(a, b)) return true;
+      if (before(b, a)) return false;
+      return a.rank < b.rank;
+    });
+  }
   std::vector<Renderer*> out;
   out.reserve(keys.size());
   for (const Key& k : keys) out.push_back(k.r);
@@ -68,8 +103,9 @@ void RenderSystem::RenderFrame() {
   info.frame = Time::frameCount();
   RenderBackend& backend = *mBackend;
   backend.BeginFrame(info);
+  DrawItem& item = mItem;
   for (Renderer* r : SortedRenderers()) {
-    DrawItem item;
+    item.Reset();
     if (!r->BuildDraw(item)) continue;
     item.name = r->gameObject()->name();
     item.objectId = r->GetInstanceID();

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 namespace skiff {
 
 class Renderer;
+class Transform;
 
 // Runs the engine's Render phase: first the prepare steps other modules
 // added (UI layout), then the world's renderers, then the added passes (UI
@@ -39,7 +41,9 @@ class RenderSystem : public EngineSystem {
 
   void Register(Renderer* r);
   void Unregister(Renderer* r);
-  // The enabled renderers in drawing order.
+  // The enabled renderers in drawing order: by sorting layer, then
+  // sortingOrder, then distance along +z (farther first), then hierarchy
+  // order (depth first, later siblings on top).
   std::vector<Renderer*> SortedRenderers() const;
 
   // One Render phase; the engine calls it each frame.
@@ -50,7 +54,12 @@ class RenderSystem : public EngineSystem {
   std::vector<std::string> mLayers{"Default"};
   std::vector<std::function<void()>> mPrepare;
   std::vector<Pass> mPasses;
+  void RankHierarchy() const;
+
   ObjectRefList<Renderer> mRenderers;
+  // Kept across frames so that steady frames do not allocate.
+  DrawItem mItem;
+  mutable std::unordered_map<const Transform*, uint32_t> mRanks;
 };
 
 }  // namespace skiff

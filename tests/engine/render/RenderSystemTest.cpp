@@ -61,6 +61,23 @@ TEST_F(RenderSystemTest, DrawsByLayerThenOrderThenDistance) {
   EXPECT_NE(Backend().Find("disabled"), nullptr);
 }
 
+TEST_F(RenderSystemTest, EqualKeysDrawInHierarchyOrder) {
+  SpriteRenderer* a = MakeSprite("a", "Default", 0);
+  MakeSprite("b", "Default", 0);
+  SpriteRenderer* a2 = MakeSprite("a2", "Default", 0);
+  SpriteRenderer* a1 = MakeSprite("a1", "Default", 0);
+  a2->transform()->SetParent(a->transform());
+  a1->transform()->SetParent(a->transform());
+  a1->transform()->SetAsFirstSibling();
+  MakeSprite("c", "Default", -1);
+  Step();
+  EXPECT_EQ(Backend().drawOrder(), (std::vector<std::string>{"c", "a", "a1", "a2", "b"}));
+  a1->transform()->SetAsLastSibling();
+  a->sortingOrder = 1;
+  Step();
+  EXPECT_EQ(Backend().drawOrder(), (std::vector<std::string>{"c", "a2", "a1", "b", "a"}));
+}
+
 TEST_F(RenderSystemTest, SpriteDrawCoversItsWorldRect) {
   // 200x100 px at 100 px a unit is 2x1 units, centred on the pivot.
   SpriteRenderer* r = MakeSprite("s", "Default", 0, {1, 2, 0});
@@ -80,6 +97,23 @@ TEST_F(RenderSystemTest, SpriteDrawCoversItsWorldRect) {
   EXPECT_EQ(d->texture.get(), texture.get());
   EXPECT_NEAR(d->uv.width, 200.0f / 256, 1e-6);
   EXPECT_NEAR(d->uv.height, 100.0f / 128, 1e-6);
+  // One quad, bottom-left corner first, flips swapping its texture corners.
+  ASSERT_EQ(d->quads.size(), 4u);
+  EXPECT_NEAR(d->quads[0].position.x, 1, 1e-5);
+  EXPECT_NEAR(d->quads[0].position.y, -1, 1e-5);
+  EXPECT_NEAR(d->quads[2].position.x, 5, 1e-5);
+  EXPECT_NEAR(d->quads[2].position.y, 2, 1e-5);
+  EXPECT_EQ(d->quads[0].color, r->color);
+  EXPECT_EQ(d->quads[0].uv, Vector2(0, 0));
+  r->flipX = true;
+  r->flipY = true;
+  Step();
+  d = Backend().Find("s");
+  ASSERT_EQ(d->quads.size(), 4u);
+  EXPECT_NEAR(d->quads[0].uv.x, 200.0f / 256, 1e-6);
+  EXPECT_NEAR(d->quads[0].uv.y, 100.0f / 128, 1e-6);
+  EXPECT_NEAR(d->quads[2].uv.x, 0, 1e-6);
+  EXPECT_NEAR(d->quads[0].position.x, 1, 1e-5);
 }
 
 TEST_F(RenderSystemTest, RecordsOneListPerFrameIncludingEmptyOnes) {

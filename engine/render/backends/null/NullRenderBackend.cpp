@@ -4,14 +4,22 @@ namespace skiff {
 
 void NullRenderBackend::BeginFrame(const FrameInfo& frame) {
   mFrame = frame;
-  mCurrent.clear();
+  mCount = 0;
 }
 
-void NullRenderBackend::Draw(const DrawItem& item) { mCurrent.push_back(item); }
+void NullRenderBackend::Draw(const DrawItem& item) {
+  // Assigning into the entries of two frames ago reuses their storage.
+  if (mCount < mCurrent.size())
+    mCurrent[mCount] = item;
+  else
+    mCurrent.push_back(item);
+  ++mCount;
+}
 
 void NullRenderBackend::EndFrame() {
+  mCurrent.resize(mCount);
   mLast.swap(mCurrent);
-  mCurrent.clear();
+  mCount = 0;
   mLastFrame = mFrame;
   ++mFrames;
 }

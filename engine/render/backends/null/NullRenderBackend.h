@@ -23,6 +23,7 @@ class NullRenderBackend final : public RenderBackend {
 
  private:
   std::vector<DrawItem> mCurrent;
+  size_t mCount = 0;  // draws of the frame being recorded
   std::vector<DrawItem> mLast;
   FrameInfo mFrame;
   FrameInfo mLastFrame;

@@ -1,0 +1,314 @@
+#include "engine/render/backends/sdl2/SdlRenderBackend.h"
+
+#include <SDL.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Console.h"
+#include "engine/render/Camera.h"
+
+namespace skiff {
+
+static_assert(sizeof(SDL_Vertex) == 20, "the vertex layout SDL_RenderGeometry reads");
+
+uint32_t FrameImage::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+bool FrameImage::WritePng(const std::string& path) const {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    Console::Error("Screenshot " + path + ": no frame to write");
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    Console::Error("Screenshot " + path + ": cannot write the file");
+    return false;
+  }
+  return true;
+}
+
+bool SdlRenderBackend::Batch::operator==(const Batch& o) const {
+  return textureRef == o.textureRef && textureVersion == o.textureVersion && clipped == o.clipped &&
+         (!clipped || std::memcmp(clip, o.clip, sizeof clip) == 0) && first == o.first && count == o.count;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window, bool software, bool vsync,
+                                                              std::string* error) {
+  Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
+  // Whatever SDL can give beats no picture.
+  if (!renderer && window && !software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    if (error) *error = window ? SDL_GetError() : "no window";
+    return nullptr;
+  }
+  std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
+  b->mWindow = window;
+  b->mRenderer = renderer;
+  return b;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Offscreen(std::string* error) {
+  std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
+  b->mOffscreen = true;
+  if (!b->MakeOffscreenRenderer(1, 1, error)) return nullptr;
+  return b;
+}
+
+bool SdlRenderBackend::MakeOffscreenRenderer(int width, int height, std::string* error) {
+  DestroyTextures();
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mSurface) SDL_FreeSurface(mSurface);
+  mRenderer = nullptr;
+  mSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (mSurface) mRenderer = SDL_CreateSoftwareRenderer(mSurface);
+  if (!mRenderer) {
+    if (error) *error = SDL_GetError();
+    Console::Error(std::string("Offscreen renderer: ") + SDL_GetError());
+    return false;
+  }
+  mForceDraw = true;
+  return true;
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+  DestroyTextures();
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mSurface) SDL_FreeSurface(mSurface);
+}
+
+void SdlRenderBackend::DestroyTextures() {
+  for (auto& [slot, t] : mTextures)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  mTextures.clear();
+}
+
+std::string SdlRenderBackend::rendererName() const {
+  SDL_RendererInfo info;
+  if (!mRenderer || SDL_GetRendererInfo(mRenderer, &info) != 0) return "";
+  return info.name;
+}
+
+void SdlRenderBackend::BeginFrame(const FrameInfo& frame) {
+  mFrame = frame;
+  mVertices.clear();
+  mBatches.clear();
+  const int w = std::max(1, frame.screenWidth), h = std::max(1, frame.screenHeight);
+  if (mOffscreen && (!mSurface || mSurface->w != w || mSurface->h != h)) MakeOffscreenRenderer(w, h, nullptr);
+  mOutputWidth = w;
+  mOutputHeight = h;
+  if (mRenderer && !mOffscreen) SDL_GetRendererOutputSize(mRenderer, &mOutputWidth, &mOutputHeight);
+  mScaleX = static_cast<float>(mOutputWidth) / static_cast<float>(w);
+  mScaleY = static_cast<float>(mOutputHeight) / static_cast<float>(h);
+
+  mHasCamera = frame.camera != nullptr;
+  mPerspective = mHasCamera && !frame.camera->orthographic;
+  if (mHasCamera && !mPerspective) {
+    const Vector3 o = frame.camera->WorldToScreenPoint({0, 0, 0});
+    const Vector3 x = frame.camera->WorldToScreenPoint({1, 0, 0});
+    const Vector3 y = frame.camera->WorldToScreenPoint({0, 1, 0});
+    mWorldOrigin = o.xy();
+    mWorldX = x.xy() - o.xy();
+    mWorldY = y.xy() - o.xy();
+  }
+}
+
+namespace {
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+}  // namespace
+
+void SdlRenderBackend::Draw(const DrawItem& item) {
+  if (!mRenderer) return;
+  if (item.space == DrawSpace::World && !mHasCamera) return;  // nothing sees it
+  if (item.quads.empty() && !item.text.empty()) return;       // a text draws its glyph quads only
+
+  const Texture* tex = item.texture.get();
+  Batch key{tex, ObjectRef<Texture>(tex), tex ? tex->version() : 0, item.clipped, {0, 0, 0, 0}, 0, 0};
+  if (item.clipped) {
+    // Screen pixels from the bottom-left to device pixels from the top-left.
+    const float x0 = item.clipRect.x * mScaleX, x1 = (item.clipRect.x + item.clipRect.width) * mScaleX;
+    const float y0 = (static_cast<float>(mFrame.screenHeight) - item.clipRect.y - item.clipRect.height) * mScaleY;
+    const float y1 = (static_cast<float>(mFrame.screenHeight) - item.clipRect.y) * mScaleY;
+    const int ix = static_cast<int>(std::lround(x0)), iy = static_cast<int>(std::lround(y0));
+    key.clip[0] = ix;
+    key.clip[1] = iy;
+    key.clip[2] = std::max(0, static_cast<int>(std::lround(x1)) - ix);
+    key.clip[3] = std::max(0, static_cast<int>(std::lround(y1)) - iy);
+    if (key.clip[2] == 0 || key.clip[3] == 0) return;  // clipped away whole
+  }
+
+  DrawVertex fallback[4];
+  const DrawVertex* quads = item.quads.data();
+  size_t count = item.quads.size();
+  if (count == 0) {
+    const Rect& r = item.rect;
+    const Rect& uv = item.uv;
+    const Color c{item.color.r, item.color.g, item.color.b, item.alpha};
+    fallback[0] = {{r.x, r.y}, c, {uv.x, uv.y}};
+    fallback[1] = {{r.x, r.y + r.height}, c, {uv.x, uv.y + uv.height}};
+    fallback[2] = {{r.x + r.width, r.y + r.height}, c, {uv.x + uv.width, uv.y + uv.height}};
+    fallback[3] = {{r.x + r.width, r.y}, c, {uv.x + uv.width, uv.y}};
+    quads = fallback;
+    count = 4;
+  }
+  count -= count % 4;
+  if (count == 0) return;
+
+  const float height = static_cast<float>(mFrame.screenHeight);
+  const size_t first = mVertices.size();
+  mVertices.resize(first + count);
+  Vertex* out = mVertices.data() + first;
+  for (size_t i = 0; i < count; ++i) {
+    const DrawVertex& v = quads[i];
+    Vector2 p = v.position;
+    if (item.space == DrawSpace::World) {
+      if (mPerspective)
+        p = mFrame.camera->WorldToScreenPoint({p.x, p.y, 0}).xy();
+      else
+        p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
+    }
+    // Texture rows go to the device top row first, so v runs downwards.
+    out[i] = {p.x * mScaleX,
+              (height - p.y) * mScaleY,
+              Channel(v.color.r),
+              Channel(v.color.g),
+              Channel(v.color.b),
+              Channel(v.color.a),
+              v.uv.x,
+              1.0f - v.uv.y};
+  }
+
+  if (!mBatches.empty()) {
+    Batch& last = mBatches.back();
+    key.first = last.first;
+    key.count = last.count;
+    if (last == key) {
+      last.count += static_cast<int>(count);
+      return;
+    }
+  }
+  key.first = static_cast<int>(first);
+  key.count = static_cast<int>(count);
+  mBatches.push_back(key);
+}
+
+SDL_Texture* SdlRenderBackend::DeviceTextureFor(const Texture* t) {
+  if (!t) return nullptr;
+  DeviceTexture& d = mTextures[t->slot()];
+  if (d.source.get() == t && d.version == t->version() && (d.texture || d.width < 0)) return d.texture;
+  const bool sameObject = d.source.get() == t;
+  d.source = t;
+  d.version = t->version();
+  const std::vector<uint8_t>& px = t->pixels();
+  const int w = t->width(), h = t->height();
+  if (px.empty() || w <= 0 || h <= 0) {
+    if (d.texture) SDL_DestroyTexture(d.texture);
+    d.texture = nullptr;
+    d.width = -1;  // nothing to upload until the pixels change
+    return nullptr;
+  }
+  if (d.texture && (!sameObject || d.width != w || d.height != h)) {
+    SDL_DestroyTexture(d.texture);
+    d.texture = nullptr;
+  }
+  if (!d.texture) {
+    d.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!d.texture) {
+      Console::Error("Texture " + t->name() + ": the renderer refused it (" + SDL_GetError() + ")");
+      d.width = -1;
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+    d.width = w;
+    d.height = h;
+  }
+  // Textures keep rows bottom to top; the device wants the top row first.
+  const size_t row = static_cast<size_t>(w) * 4;
+  mStaging.resize(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(mStaging.data() + row * static_cast<size_t>(y), px.data() + row * static_cast<size_t>(h - 1 - y), row);
+  SDL_UpdateTexture(d.texture, nullptr, mStaging.data(), static_cast<int>(row));
+  ++mUploads;
+  return d.texture;
+}
+
+void SdlRenderBackend::Execute() {
+  const Color& c = mFrame.clearColor;
+  SDL_RenderSetClipRect(mRenderer, nullptr);
+  SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(mRenderer, Channel(c.r), Channel(c.g), Channel(c.b), 255);
+  SDL_RenderClear(mRenderer);
+  bool clipOn = false;
+  for (const Batch& b : mBatches) {
+    if (b.clipped) {
+      const SDL_Rect r{b.clip[0], b.clip[1], b.clip[2], b.clip[3]};
+      SDL_RenderSetClipRect(mRenderer, &r);
+      clipOn = true;
+    } else if (clipOn) {
+      SDL_RenderSetClipRect(mRenderer, nullptr);
+      clipOn = false;
+    }
+    const size_t indices = static_cast<size_t>(b.count) / 4 * 6;
+    while (mIndices.size() < indices) {
+      const int q = static_cast<int>(mIndices.size() / 6) * 4;
+      // Split along the top-left to bottom-right diagonal: the software
+      // renderer copies an upright quad cut this way texel for texel, where
+      // its triangle path would stretch the texture by one texel.
+      for (int i : {1, 2, 3, 1, 3, 0}) mIndices.push_back(q + i);
+    }
+    SDL_RenderGeometry(mRenderer, DeviceTextureFor(b.texture),
+                       reinterpret_cast<const SDL_Vertex*>(mVertices.data() + b.first), b.count, mIndices.data(),
+                       static_cast<int>(indices));
+  }
+  if (clipOn) SDL_RenderSetClipRect(mRenderer, nullptr);
+}
+
+void SdlRenderBackend::EndFrame() {
+  if (!mRenderer) return;
+  const bool same = !mForceDraw && mFrame.clearColor == mPrevClear && mOutputWidth == mPrevWidth &&
+                    mOutputHeight == mPrevHeight && mBatches == mPrevBatches &&
+                    mVertices.size() == mPrevVertices.size() &&
+                    std::memcmp(mVertices.data(), mPrevVertices.data(), mVertices.size() * sizeof(Vertex)) == 0;
+  if (same) {
+    ++mFramesSkipped;
+  } else {
+    Execute();
+    mLastBatches = static_cast<int>(mBatches.size());
+    if (mKeepFrames) {
+      mImage.width = mOutputWidth;
+      mImage.height = mOutputHeight;
+      mImage.rgba.resize(static_cast<size_t>(mOutputWidth) * static_cast<size_t>(mOutputHeight) * 4);
+      if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, mImage.rgba.data(), mOutputWidth * 4) != 0)
+        mImage = {};
+    }
+    SDL_RenderPresent(mRenderer);
+    ++mFramesDrawn;
+    mForceDraw = false;
+    mPrevClear = mFrame.clearColor;
+    mPrevWidth = mOutputWidth;
+    mPrevHeight = mOutputHeight;
+    mPrevVertices.swap(mVertices);
+    mPrevBatches.swap(mBatches);
+  }
+  if (mFrame.frame % 120 == 0) SweepTextures();
+}
+
+void SdlRenderBackend::SweepTextures() {
+  for (auto it = mTextures.begin(); it != mTextures.end();) {
+    if (!it->second.source.get()) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = mTextures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace skiff
