@@ -660,6 +660,117 @@ ImageType = {
   Filled = 3,
 }
 
+---Keys, mouse buttons and touches of this frame.
+---@class Input
+---@field anyKey boolean Whether any key or mouse button is held. (read-only)
+---@field anyKeyDown boolean Whether any key or mouse button went down this frame. (read-only)
+---@field mousePosition Vector3 The mouse in screen pixels, origin bottom-left. (read-only)
+---@field inputString string The text typed this frame. (read-only)
+---@field touchCount integer Fingers on the screen this frame. (read-only)
+Input = {}
+
+---Whether the key (a KeyCode value) is held.
+---@param a1 integer
+---@return boolean
+function Input.GetKey(a1) end
+
+---Whether the key went down this frame.
+---@param a1 integer
+---@return boolean
+function Input.GetKeyDown(a1) end
+
+---Whether the key went up this frame.
+---@param a1 integer
+---@return boolean
+function Input.GetKeyUp(a1) end
+
+---Whether the button (0 left, 1 right, 2 middle) is held.
+---@param a1 integer
+---@return boolean
+function Input.GetMouseButton(a1) end
+
+---Whether the button went down this frame.
+---@param a1 integer
+---@return boolean
+function Input.GetMouseButtonDown(a1) end
+
+---Whether the button went up this frame.
+---@param a1 integer
+---@return boolean
+function Input.GetMouseButtonUp(a1) end
+
+---@enum KeyCode
+KeyCode = {
+  None = 0,
+  Backspace = 8,
+  Tab = 9,
+  Return = 13,
+  Escape = 27,
+  Space = 32,
+  Delete = 127,
+  UpArrow = 273,
+  DownArrow = 274,
+  RightArrow = 275,
+  LeftArrow = 276,
+  RightShift = 303,
+  LeftShift = 304,
+  RightControl = 305,
+  LeftControl = 306,
+  RightAlt = 307,
+  LeftAlt = 308,
+  Mouse0 = 323,
+  Mouse1 = 324,
+  Mouse2 = 325,
+  A = 97,
+  B = 98,
+  C = 99,
+  D = 100,
+  E = 101,
+  F = 102,
+  G = 103,
+  H = 104,
+  I = 105,
+  J = 106,
+  K = 107,
+  L = 108,
+  M = 109,
+  N = 110,
+  O = 111,
+  P = 112,
+  Q = 113,
+  R = 114,
+  S = 115,
+  T = 116,
+  U = 117,
+  V = 118,
+  W = 119,
+  X = 120,
+  Y = 121,
+  Z = 122,
+  Alpha0 = 48,
+  Alpha1 = 49,
+  Alpha2 = 50,
+  Alpha3 = 51,
+  Alpha4 = 52,
+  Alpha5 = 53,
+  Alpha6 = 54,
+  Alpha7 = 55,
+  Alpha8 = 56,
+  Alpha9 = 57,
+  F1 = 282,
+  F2 = 283,
+  F3 = 284,
+  F4 = 285,
+  F5 = 286,
+  F6 = 287,
+  F7 = 288,
+  F8 = 289,
+  F9 = 290,
+  F10 = 291,
+  F11 = 292,
+  F12 = 293,
+}
+
 ---The current language code and the font group it reads.
 ---@class LangManager : Manager
 ---@field Current string The code in use: the current one while localisation is on, else "zh". (read-only)
@@ -832,6 +943,30 @@ function Object.DontDestroyOnLoad(a1) end
 ---@overload fun(a1: Object, a2: Transform): Object
 function Object.Instantiate(a1) end
 
+---One pointer as the UI event system tracks it.
+---@class PointerEventData : Object
+---@field pointerId integer A finger's id; the mouse buttons are -1, -2, -3.
+---@field button integer Mouse button: 0 left, 1 right, 2 middle.
+---@field position Vector2 Screen pixels, origin bottom-left.
+---@field pressPosition Vector2 Where the pointer went down.
+---@field delta Vector2 Movement since the pointer's last event.
+---@field clickCount integer Taps in a row on the same object.
+---@field clickTime number Unscaled time of the last press.
+---@field dragging boolean Whether a drag is under way.
+---@field eligibleForClick boolean Whether a release now would be a tap.
+---@field worldPosition Vector3 Where the pointer meets the graphic under it.
+---@field pointerEnter SceneObject The object it is over. (read-only)
+---@field pointerPress SceneObject The object that took the press. (read-only)
+---@field rawPointerPress SceneObject The object under the press. (read-only)
+---@field pointerDrag SceneObject The object being dragged. (read-only)
+---@field pressEventCamera Camera The camera that saw the press; nil for overlay canvases. (read-only)
+---@field enterEventCamera Camera The camera that sees the pointer now; nil for overlay canvases. (read-only)
+PointerEventData = {}
+
+---Whether it moved since its last event.
+---@return boolean
+function PointerEventData:IsPointerMoving() end
+
 ---Named pools of scene-object copies.
 ---@class PoolManager : Manager
 PoolManager = {}
@@ -949,6 +1084,17 @@ function RectTransform:GetWorldCorners() end
 ---@param a1 integer
 ---@param a2 number
 function RectTransform:SetSizeWithCurrentAnchors(a1, a2) end
+
+---Screen points against rect transforms.
+---@class RectTransformUtility
+RectTransformUtility = {}
+
+---Whether the screen point, seen through the camera (nil: overlay), falls inside the rect.
+---@param a1 RectTransform
+---@param a2 Vector2
+---@param a3 Camera
+---@return boolean
+function RectTransformUtility.RectangleContainsScreenPoint(a1, a2, a3) end
 
 ---@enum RenderMode
 RenderMode = {

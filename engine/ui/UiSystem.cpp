@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Graphic.h"
 
@@ -48,6 +49,7 @@ bool LiveCanvasOn(const SceneObject* o, Canvas** out) {
 }  // namespace
 
 UiSystem::UiSystem(Engine& engine) : mEngine(engine) {
+  engine.System<EventSystem>();  // canvases take pointers from their first frame on
   RenderSystem& render = engine.System<RenderSystem>();
   render.AddPrepare([this] { UpdateLayout(); });
   render.AddPass([this](RenderBackend& b, const FrameInfo& f) { Draw(b, f); });
