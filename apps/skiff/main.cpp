@@ -1,25 +1,51 @@
 // skiff: runs a game.
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "apps/skiff/Replay.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/backends/null/NullPlatform.h"
+#include "engine/platform/backends/sdl2/SdlPlatform.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/backends/sdl2/SdlRenderBackend.h"
 #include "shell/app/ShellTypes.h"
+#include "shell/core/AppConst.h"
+
+namespace {
+
+// The exit status of a run whose --until text never came.
+constexpr int UNTIL_NOT_SEEN = 3;
+
+// Draws into the window when there is one, else into memory when a
+// screenshot is wanted; null keeps the recording null backend.
+std::unique_ptr<skiff::SdlRenderBackend> MakeRenderBackend(skiff::Engine& engine, bool screenshot) {
+  std::string error;
+  std::unique_ptr<skiff::SdlRenderBackend> backend;
+  if (auto* sdl = dynamic_cast<skiff::SdlPlatform*>(&engine.platform())) {
+    backend = skiff::SdlRenderBackend::ForWindow(sdl->window(), false, true, &error);
+    if (!backend) skiff::Console::Warning("No renderer for the window (" + error + "); drawing nothing");
+  } else if (screenshot) {
+    backend = skiff::SdlRenderBackend::Offscreen(&error);
+  }
+  if (backend && screenshot) backend->setKeepFrames(true);
+  return backend;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Skiff: runs a game"};
   std::string streaming = "StreamingAssets", persistent = "PersistentData", data = ".";
-  std::string identifier = "com.skiff.demo", until;
-  bool headless = false;
-  long long frames = 0;
+  std::string identifier = "com.skiff.demo", until, screenshot, replayFile;
+  bool headless = false, noSplash = false;
+  int64_t frames = 0;
   double fixedDt = 0;
   int width = 720, height = 1280;
   cli.add_option("--streaming-assets", streaming, "Folder of the shipped files")->capture_default_str();
@@ -27,17 +53,41 @@ int main(int argc, char** argv) {
   cli.add_option("--data-path", data, "Application data folder")->capture_default_str();
   cli.add_option("--identifier", identifier, "Package identifier")->capture_default_str();
   cli.add_flag("--headless", headless, "Run without a window");
-  cli.add_option("--frames", frames, "Stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
-  cli.add_option("--until", until, "Stop after the frame in which a log line containing TEXT was written");
-  cli.add_option("--fixed-dt", fixedDt, "Step every frame by this many seconds instead of real time")
+  cli.add_option("--frames", frames, "Stop after this many frames (0: no limit)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            const bool digits = !v.empty() && v.size() <= 18 && v.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? "" : "takes a whole number of frames, 0 or more, not \"" + v + "\"";
+          },
+          "N"))
+      ->type_name("N");
+  cli.add_option("--until", until, "Stop after the frame in which a log line containing TEXT was written")
+      ->type_name("TEXT");
+  cli.add_option("--fixed-dt", fixedDt, "Step every frame by this many seconds instead of real time, unpaced")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--width", width, "Screen width in pixels")->check(CLI::PositiveNumber)->capture_default_str();
   cli.add_option("--height", height, "Screen height in pixels")->check(CLI::PositiveNumber)->capture_default_str();
-  CLI11_PARSE(cli, argc, argv);
+  cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame here (headless too)")->type_name("PATH");
+  cli.add_option("--replay", replayFile, "Inject the input of this file, by frame")->type_name("FILE");
+  cli.add_flag("--no-splash", noSplash, "Skip the splash view (for development runs)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One line: what was wrong.
+    std::fprintf(stderr, "skiff: %s\n", e.what());
+    return e.get_exit_code();
+  }
 
-  // The backends are chosen once, here; --headless runs on the null ones.
-  skiff::PlatformFactory platform = skiff::NullPlatform::Create;
-  if (!headless) std::fprintf(stderr, "skiff: this build has no window backend yet; running headless\n");
+  skiff::app::Replay replay;
+  if (!replayFile.empty()) {
+    std::string error;
+    if (!replay.Load(replayFile, &error)) {
+      std::fprintf(stderr, "skiff: --replay %s: %s\n", replayFile.c_str(), error.c_str());
+      return 2;
+    }
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(persistent, ec);
@@ -56,6 +106,7 @@ int main(int argc, char** argv) {
   });
 
   skiff::shell::RegisterShell();
+  if (noSplash) skiff::shell::AppConst::IsShowSplash = false;
   skiff::EngineOptions options;
   options.streamingAssetsPath = streaming;
   options.persistentDataPath = persistent;
@@ -63,26 +114,33 @@ int main(int argc, char** argv) {
   options.identifier = identifier;
   options.screenWidth = width;
   options.screenHeight = height;
-  options.platform = platform;
+  // The backends are chosen once, here. Without a display the engine says
+  // so and goes on headless.
+  options.platform = headless ? skiff::PlatformFactory(skiff::NullPlatform::Create) : skiff::SdlPlatform::Create;
   skiff::Engine engine(options);
+  auto backend = MakeRenderBackend(engine, !screenshot.empty());
+  skiff::SdlRenderBackend* drawing = backend.get();
+  if (backend) engine.System<skiff::RenderSystem>().SetBackend(std::move(backend));
   engine.Start();
 
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  for (long long frame = 0; frames == 0 || frame < frames; ++frame) {
-    float dt;
-    if (fixedDt > 0) {
-      dt = static_cast<float>(fixedDt);
-    } else {
-      // Real time, paced to the target frame rate.
-      int fps = skiff::Application::targetFrameRate();
-      if (fps > 0) std::this_thread::sleep_until(last + std::chrono::microseconds(1'000'000 / fps));
-      auto now = clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-    }
+  skiff::Platform& platform = engine.platform();
+  int64_t frame = 0;
+  while (frames == 0 || frame < frames) {
+    // Real-time runs are paced by the platform; fixed steps run flat out.
+    const float dt = fixedDt > 0 ? static_cast<float>(fixedDt) : platform.PaceFrame();
+    ++frame;
+    for (const skiff::PlatformEvent& e : replay.EventsAt(frame)) platform.Post(e);
     engine.Step(dt);
     if (seen || engine.quitRequested()) break;
   }
-  return 0;
+
+  int status = 0;
+  if (!screenshot.empty()) {
+    if (!drawing || !drawing->lastFrameImage().WritePng(screenshot)) status = 1;
+  }
+  if (!until.empty() && !seen) {
+    std::fprintf(stderr, "skiff: \"%s\" was not logged in %lld frames\n", until.c_str(), static_cast<long long>(frame));
+    status = UNTIL_NOT_SEEN;
+  }
+  return status;
 }

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace skiff {
@@ -13,6 +15,29 @@ void Platform::PollEvents(std::vector<PlatformEvent>& out) {
   for (size_t i = first; i < out.size(); ++i)
     if (out[i].type == PlatformEventType::Pause || out[i].type == PlatformEventType::Resume)
       mPaused = out[i].type == PlatformEventType::Pause;
+}
+
+float Platform::PaceFrame() {
+  const PaceClock::time_point start = PaceClock::now();
+  if (!mPacing) {
+    mPacing = true;
+    mLastFrame = mNextFrame = start;
+    return 0;
+  }
+  int fps = mTargetFrameRate > 0 ? mTargetFrameRate : defaultFrameRate();
+  if (mPaused) fps = fps > 0 ? std::min(fps, 10) : 10;
+  if (fps > 0) {
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL / std::min(fps, 1000));
+    mNextFrame += period;
+    if (start > mNextFrame + period)
+      mNextFrame = start;
+    else if (start < mNextFrame)
+      std::this_thread::sleep_until(mNextFrame);
+  }
+  const PaceClock::time_point now = PaceClock::now();
+  const float dt = std::chrono::duration<float>(now - mLastFrame).count();
+  mLastFrame = now;
+  return dt;
 }
 
 void Platform::Post(PlatformEvent event) {

@@ -3,6 +3,7 @@
 // display, and the events polled at the start of every frame. It sits below
 // engine/core and needs nothing but the standard library. The engine owns
 // one platform, made once at start from EngineOptions::platform.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,10 +23,22 @@ enum class PlatformEventType {
   PointerDown,  // x, y, pointerId, button
   PointerMove,
   PointerUp,
-  KeyDown,  // key
+  KeyDown,  // key (a PlatformKey code); held keys do not repeat
   KeyUp,
-  Text,  // text (UTF-8)
+  Text,    // text (UTF-8), as typed
+  Scroll,  // scrollX, scrollY: wheel steps (up and right positive) at x, y
 };
+
+// PlatformEvent::key codes: a printable key is its lower-case ASCII code,
+// the others are named here. The Android back key arrives as ESCAPE, so
+// one key means "back" everywhere.
+namespace PlatformKey {
+constexpr int BACKSPACE = 8, TAB = 9, RETURN = 13, ESCAPE = 27, SPACE = 32, DELETE = 127;
+constexpr int UP = 273, DOWN = 274, RIGHT = 275, LEFT = 276, INSERT = 277, HOME = 278, END = 279, PAGE_UP = 280,
+              PAGE_DOWN = 281;
+constexpr int F1 = 282;  // F1 to F12 follow on
+constexpr int RIGHT_SHIFT = 303, LEFT_SHIFT = 304, RIGHT_CTRL = 305, LEFT_CTRL = 306, RIGHT_ALT = 307, LEFT_ALT = 308;
+}  // namespace PlatformKey
 
 struct PlatformEvent {
   PlatformEventType type = PlatformEventType::Pause;
@@ -42,6 +55,8 @@ struct PlatformEvent {
   bool touch = false;
   int key = 0;
   std::string text;
+  float scrollX = 0;
+  float scrollY = 0;
 
   static PlatformEvent Pause(bool paused) { return {paused ? PlatformEventType::Pause : PlatformEventType::Resume}; }
   static PlatformEvent Quit() { return {PlatformEventType::Quit}; }
@@ -98,6 +113,14 @@ class Platform {
   // Frames per second asked for; -1: the device's default.
   int targetFrameRate() const { return mTargetFrameRate; }
   void setTargetFrameRate(int fps) { mTargetFrameRate = fps; }
+  // The rate a target of -1 stands for.
+  virtual int defaultFrameRate() const { return 60; }
+  // For hosts that run in real time, once before each frame: sleeps until
+  // the frame is due at the target rate (10 a second while paused, so a
+  // hidden application idles) and returns the seconds since the last call
+  // (0 the first time). A host that fell behind by more than a frame goes
+  // on at once instead of hurrying to catch up.
+  float PaceFrame();
   // Seconds before the screen dims, or a SleepTimeout value.
   int sleepTimeout() const { return mSleepTimeout; }
   virtual void setSleepTimeout(int timeout) { mSleepTimeout = timeout; }
@@ -107,6 +130,10 @@ class Platform {
   virtual void PollDevice(std::vector<PlatformEvent>& out) = 0;
 
  private:
+  using PaceClock = std::chrono::steady_clock;
+  bool mPacing = false;
+  PaceClock::time_point mLastFrame;
+  PaceClock::time_point mNextFrame;
   std::vector<PlatformEvent> mPosted;
   bool mPaused = false;
   int mTargetFrameRate = -1;

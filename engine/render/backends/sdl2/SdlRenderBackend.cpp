@@ -52,6 +52,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
   std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
   b->mWindow = window;
   b->mRenderer = renderer;
+  SDL_AddEventWatch(&SdlRenderBackend::WatchWindow, b.get());
   return b;
 }
 
@@ -78,7 +79,19 @@ bool SdlRenderBackend::MakeOffscreenRenderer(int width, int height, std::string*
   return true;
 }
 
+int SdlRenderBackend::WatchWindow(void* self, SDL_Event* e) {
+  auto* b = static_cast<SdlRenderBackend*>(self);
+  // A window shown again after being covered, or resized, needs its
+  // picture drawn again even when the scene did not change.
+  if (e->type == SDL_WINDOWEVENT && SDL_GetWindowFromID(e->window.windowID) == b->mWindow &&
+      (e->window.event == SDL_WINDOWEVENT_EXPOSED || e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+       e->window.event == SDL_WINDOWEVENT_RESTORED || e->window.event == SDL_WINDOWEVENT_SHOWN))
+    b->mForceDraw = true;
+  return 0;
+}
+
 SdlRenderBackend::~SdlRenderBackend() {
+  if (mWindow) SDL_DelEventWatch(&SdlRenderBackend::WatchWindow, this);
   DestroyTextures();
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
   if (mSurface) SDL_FreeSurface(mSurface);
@@ -174,15 +187,16 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
       else
         p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
     }
+    float x = p.x * mScaleX, y = (height - p.y) * mScaleY;
+    if (item.space == DrawSpace::Screen) {
+      // UI edges on whole pixels: crisp, and the same on every renderer,
+      // whose rules for pixels cut by an edge differ.
+      x = std::round(x);
+      y = std::round(y);
+    }
     // Texture rows go to the device top row first, so v runs downwards.
-    out[i] = {p.x * mScaleX,
-              (height - p.y) * mScaleY,
-              Channel(v.color.r),
-              Channel(v.color.g),
-              Channel(v.color.b),
-              Channel(v.color.a),
-              v.uv.x,
-              1.0f - v.uv.y};
+    out[i] = {
+        x, y, Channel(v.color.r), Channel(v.color.g), Channel(v.color.b), Channel(v.color.a), v.uv.x, 1.0f - v.uv.y};
   }
 
   if (!mBatches.empty()) {

@@ -11,6 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace skiff {
 
@@ -91,6 +92,7 @@ class SdlRenderBackend final : public RenderBackend {
   };
 
   SdlRenderBackend() = default;
+  static int WatchWindow(void* self, SDL_Event* e);
   bool MakeOffscreenRenderer(int width, int height, std::string* error);
   void DestroyTextures();
   // The device copy of `t`, uploaded or refreshed as needed; null when it
