@@ -34,8 +34,9 @@ bool FrameImage::WritePng(const std::string& path) const {
 }
 
 bool SdlRenderBackend::Batch::operator==(const Batch& o) const {
-  return textureRef == o.textureRef && textureVersion == o.textureVersion && clipped == o.clipped &&
-         (!clipped || std::memcmp(clip, o.clip, sizeof clip) == 0) && first == o.first && count == o.count;
+  return textureRef == o.textureRef && textureVersion == o.textureVersion && smooth == o.smooth &&
+         clipped == o.clipped && (!clipped || std::memcmp(clip, o.clip, sizeof clip) == 0) && first == o.first &&
+         count == o.count;
 }
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window, bool software, bool vsync,
@@ -143,7 +144,16 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
   if (item.quads.empty() && !item.text.empty()) return;       // a text draws its glyph quads only
 
   const Texture* tex = item.texture.get();
-  Batch key{tex, ObjectRef<Texture>(tex), tex ? tex->version() : 0, item.clipped, {0, 0, 0, 0}, 0, 0};
+  // UI pictures are scaled smoothly; world sprites keep their texels
+  // sharp, as pixel art wants.
+  Batch key{tex,
+            ObjectRef<Texture>(tex),
+            tex ? tex->version() : 0,
+            item.space == DrawSpace::Screen,
+            item.clipped,
+            {0, 0, 0, 0},
+            0,
+            0};
   if (item.clipped) {
     // Screen pixels from the bottom-left to device pixels from the top-left.
     const float x0 = item.clipRect.x * mScaleX, x1 = (item.clipRect.x + item.clipRect.width) * mScaleX;
@@ -277,9 +287,10 @@ void SdlRenderBackend::Execute() {
       // its triangle path would stretch the texture by one texel.
       for (int i : {1, 2, 3, 1, 3, 0}) mIndices.push_back(q + i);
     }
-    SDL_RenderGeometry(mRenderer, DeviceTextureFor(b.texture),
-                       reinterpret_cast<const SDL_Vertex*>(mVertices.data() + b.first), b.count, mIndices.data(),
-                       static_cast<int>(indices));
+    SDL_Texture* texture = DeviceTextureFor(b.texture);
+    if (texture) SDL_SetTextureScaleMode(texture, b.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RenderGeometry(mRenderer, texture, reinterpret_cast<const SDL_Vertex*>(mVertices.data() + b.first), b.count,
+                       mIndices.data(), static_cast<int>(indices));
   }
   if (clipOn) SDL_RenderSetClipRect(mRenderer, nullptr);
 }

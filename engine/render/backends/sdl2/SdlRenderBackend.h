@@ -31,7 +31,9 @@ struct FrameImage {
 // Draws through an SDL_Renderer: each batch of consecutive quads that share
 // a texture and a clip rect is one SDL_RenderGeometry call, with alpha
 // blending. A texture goes to the device on first use and again whenever
-// its version changes. A frame that would draw exactly what the last one
+// its version changes. Screen-space pictures are filtered linearly, world
+// ones by nearest texel; screen-space vertices sit on whole pixels. A frame
+// that would draw exactly what the last one
 // drew is neither drawn nor presented again, so an unchanging screen costs
 // next to nothing.
 class SdlRenderBackend final : public RenderBackend {
@@ -77,6 +79,7 @@ class SdlRenderBackend final : public RenderBackend {
     const Texture* texture;  // null: untextured; read in this frame only
     ObjectRef<Texture> textureRef;
     uint64_t textureVersion;
+    bool smooth;  // linear filtering
     bool clipped;
     int clip[4];  // x, y, w, h in device pixels, top-left origin
     int first;    // first vertex
