@@ -74,10 +74,16 @@ const GlyphInfo& FontFace::Glyph(char32_t codePoint, int pixelSize) {
     g.bearingY = slot->bitmap_top;
     if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
       int x = 0, y = 0;
-      if (!Place(g.width, g.height, &x, &y)) {
-        Reset();  // every glyph goes; the ones in use come back on their next use
-        if (!Place(g.width, g.height, &x, &y)) return mGlyphs[key] = GlyphInfo{false, 0, 0, 0, 0, g.advance};
+      bool placed = Place(g.width, g.height, &x, &y);
+      // Full: every glyph goes and the ones in use come back on their next
+      // use. Once a frame at most, so text that needs more glyphs than the
+      // atlas holds draws what fits instead of clearing it again and again.
+      if (!placed && !mResetSinceFlush) {
+        Reset();
+        mResetSinceFlush = true;
+        placed = Place(g.width, g.height, &x, &y);
       }
+      if (!placed) return mGlyphs[key] = GlyphInfo{false, 0, 0, 0, 0, g.advance};
       g.atlasX = x;
       g.atlasY = y;
       g.drawn = true;
@@ -145,6 +151,7 @@ void FontFace::Reset() {
 }
 
 void FontFace::Flush() {
+  mResetSinceFlush = false;
   if (!mDirty) return;
   mDirty = false;
   if (mAtlas->width() != mWidth || mAtlas->height() != mHeight) mAtlas->Resize(mWidth, mHeight);

@@ -31,7 +31,8 @@ struct FaceMetrics {
 // A FreeType face over its own copy of a font file, with a glyph atlas:
 // glyphs are rasterised on first use into an RGBA texture (white, the
 // coverage in alpha), which grows when full and starts over at its largest
-// size. Pixel sizes are clamped to 1..MAX_PIXEL_SIZE.
+// size (once between flushes; glyphs that still do not fit are not drawn).
+// Pixel sizes are clamped to 1..MAX_PIXEL_SIZE.
 class FontFace {
  public:
   static constexpr int MAX_PIXEL_SIZE = 256;
@@ -71,6 +72,7 @@ class FontFace {
   int mWidth = 256, mHeight = 256;
   int mPenX = 1, mPenY = 1, mRowHeight = 0;  // shelf packing from the bottom row up
   bool mDirty = true;
+  bool mResetSinceFlush = false;
   int mGeneration = 0;
   std::unique_ptr<Texture> mAtlas;
 };

@@ -199,5 +199,29 @@ TEST_F(TextTest, ABadFontDrawsNothingAndSaysSo) {
   EXPECT_TRUE(mConsole->Contains("Font bad: not a font FreeType can read")) << mConsole->Dump();
 }
 
+TEST_F(TextTest, MoreGlyphsThanTheAtlasHoldsClearItOnceAFrame) {
+  // 80 different characters at 256 pixels: more than a 2048x2048 atlas holds.
+  std::string many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 80; ++c) {
+    many += static_cast<char>(0xE0 | (c >> 12));
+    many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    many += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  Text* t = MakeText(many);
+  t->fontSize = 400;  // drawn at the largest pixel size
+  FontFace* face = Engine::Instance()->System<FontLibrary>().FaceFor(font.get());
+  ASSERT_NE(face, nullptr);
+  for (int frame = 1; frame <= 2; ++frame) {
+    const int before = face->generation();
+    Step();
+    EXPECT_LE(face->generation() - before, 1) << frame;
+    const DrawItem* d = Engine::Instance()->System<RenderSystem>().nullBackend()->Find("label");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->quads.size(), 80u * 4);
+  }
+  EXPECT_EQ(face->atlasWidth(), FontFace::MAX_ATLAS);
+  EXPECT_EQ(face->atlasHeight(), FontFace::MAX_ATLAS);
+}
+
 }  // namespace
 }  // namespace skiff
