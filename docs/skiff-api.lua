@@ -665,6 +665,7 @@ ImageType = {
 ---@field anyKey boolean Whether any key or mouse button is held. (read-only)
 ---@field anyKeyDown boolean Whether any key or mouse button went down this frame. (read-only)
 ---@field mousePosition Vector3 The mouse in screen pixels, origin bottom-left. (read-only)
+---@field mouseScrollDelta Vector2 Wheel steps this frame, up and right positive. (read-only)
 ---@field inputString string The text typed this frame. (read-only)
 ---@field touchCount integer Fingers on the screen this frame. (read-only)
 Input = {}

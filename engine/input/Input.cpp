@@ -13,6 +13,8 @@ SKIFF_DEFINE_STATIC_CLASS(Input) {
   t.staticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown, "Whether the button went down this frame.");
   t.staticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp, "Whether the button went up this frame.");
   t.staticProperty("mousePosition", &Input::mousePosition, nullptr, "The mouse in screen pixels, origin bottom-left.");
+  t.staticProperty("mouseScrollDelta", &Input::mouseScrollDelta, nullptr,
+                   "Wheel steps this frame, up and right positive.");
   t.staticProperty("inputString", &Input::inputString, nullptr, "The text typed this frame.");
   t.staticProperty("touchCount", &Input::touchCount, nullptr, "Fingers on the screen this frame.");
 }
@@ -33,6 +35,7 @@ bool Input::GetMouseButton(int b) { return System() && System()->GetMouseButton(
 bool Input::GetMouseButtonDown(int b) { return System() && System()->GetMouseButtonDown(b); }
 bool Input::GetMouseButtonUp(int b) { return System() && System()->GetMouseButtonUp(b); }
 Vector3 Input::mousePosition() { return System() ? Vector3(System()->mousePosition()) : Vector3(); }
+Vector2 Input::mouseScrollDelta() { return System() ? System()->mouseScrollDelta() : Vector2(); }
 std::string Input::inputString() { return System() ? System()->inputString() : std::string(); }
 int Input::touchCount() { return System() ? System()->touchCount() : 0; }
 

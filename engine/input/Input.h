@@ -19,6 +19,7 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();
+  static Vector2 mouseScrollDelta();
   static std::string inputString();
   static int touchCount();
 };

@@ -102,6 +102,7 @@ void InputSystem::BeginFrame() {
   mDown.clear();
   mUp.clear();
   mText.clear();
+  mScroll = {};
   // Lifted fingers leave; the others stand still until they move.
   std::erase_if(mTouches,
                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -109,10 +110,12 @@ void InputSystem::BeginFrame() {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
   }
-  for (const PlatformEvent& p : mEngine.platformEvents())
+  for (const PlatformEvent& p : mEngine.platformEvents()) {
+    if (p.type == PlatformEventType::Scroll) mScroll += {p.scrollX, p.scrollY};
     if (IsPointer(p.type) || p.type == PlatformEventType::KeyDown || p.type == PlatformEventType::KeyUp ||
         p.type == PlatformEventType::Text)
       Take(FromPlatform(p));
+  }
   // Injected events of earlier frames that never ran (a frame was skipped
   // by a late injection) come now rather than never.
   while (!mScheduled.empty() && mScheduled.begin()->first <= frame) {

@@ -85,6 +85,8 @@ class InputSystem final : public EngineSystem {
   bool GetMouseButtonDown(int button) const { return GetKeyDown(static_cast<int>(KeyCode::Mouse0) + button); }
   bool GetMouseButtonUp(int button) const { return GetKeyUp(static_cast<int>(KeyCode::Mouse0) + button); }
   Vector2 mousePosition() const { return mMouse; }
+  // Wheel steps this frame (up and right positive).
+  Vector2 mouseScrollDelta() const { return mScroll; }
   // Text typed this frame.
   const std::string& inputString() const { return mText; }
   // Fingers down this frame or lifted in it, oldest first.
@@ -101,6 +103,7 @@ class InputSystem final : public EngineSystem {
   std::vector<InputEvent> mFrame;
   std::set<int> mHeld, mDown, mUp;
   Vector2 mMouse;
+  Vector2 mScroll;
   std::string mText;
   std::vector<Touch> mTouches;
 };

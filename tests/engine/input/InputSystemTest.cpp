@@ -62,16 +62,22 @@ TEST_F(InputSystemTest, PlatformEventsComeFirstThenInjectedOnesAndTheMouseFollow
   EXPECT_TRUE(In().GetMouseButtonDown(0));
   EXPECT_EQ(Input::mousePosition(), Vector3(30, 40, 0));
 
-  // Typed text counts for its frame only; a release lets the button go.
+  // Typed text and wheel steps count for their frame only; a release lets
+  // the button go.
   PlatformEvent text{PlatformEventType::Text};
   text.text = "你好";
   platform->Inject(text);
+  PlatformEvent wheel{PlatformEventType::Scroll};
+  wheel.scrollY = -2;
+  platform->Inject(wheel);
   In().Release({30, 40});
   EXPECT_EQ(Frame([] { return Input::inputString(); }), "你好");
   EXPECT_TRUE(In().GetMouseButtonUp(0));
   EXPECT_FALSE(In().GetMouseButton(0));
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, -2));
   Step();
   EXPECT_EQ(Input::inputString(), "");
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
   EXPECT_FALSE(In().GetMouseButtonUp(0));
 }
 
