@@ -10,6 +10,13 @@
 #   g  the engine's own cost of one frame over 10,000 scene objects, 100 of
 #      them with an Update hook, against the same with every object switched
 #      off (bench_frame; prints active / deactivated, goal <= 1.3)
+#   h  drawing, against Debian's love 11 under one Xvfb display:
+#      10,000 moving sprites, engine CPU per frame with the null backend
+#      (bench_draw null; goal skiff/love <= 1.0) and through SDL's software
+#      renderer in a window (bench_draw software; reported); skiff's idle CPU
+#      at 60 fps on an unchanging screen (reported, goal < 5 % of a core);
+#      cold start of a minimal game to its first frame and to its main
+#      (skiff --no-splash, nothing to download, vs love; goal skiff/love <= 1.0)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -34,14 +41,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g) ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -52,8 +59,10 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
+elif [ "$WHICH" = h ]; then
+  cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -279,6 +288,97 @@ print(f"g one frame over 10,000 objects{sys.argv[2]}: active {active:.3f} {unit}
 EOF
 }
 
+# One Xvfb display for both sides of h; love draws through Mesa's llvmpipe
+# there, skiff through SDL's renderer.
+bench_h() {
+  local dir="$WORK/h" frames=${FRAMES:-120}
+  mkdir -p "$dir"
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1400x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+  local xvfb=$!
+  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(cat "$dir/display")"
+  SERVE_PID=""
+  XVFB_PID=$xvfb
+  trap 'kill $XVFB_PID $SERVE_PID 2>/dev/null || true' EXIT
+
+  # CPU per frame, medians of RUNS runs each (love's runs are long: llvmpipe).
+  median_of() {
+    local i
+    for i in $(seq "$RUNS"); do "$@" 2>/dev/null | sed -n 's/^cpu_ms_per_frame //p'; done |
+      sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  }
+  local null soft love
+  null=$(median_of ${PINNED}"$BUILD/bench/bench_draw" null "$frames")
+  soft=$(median_of ${PINNED}"$BUILD/bench/bench_draw" software "$frames")
+  love=$(median_of ${PINNED}love "$HERE/love/sprites" "$frames")
+  [ -n "$null" ] && [ -n "$soft" ] && [ -n "$love" ] || { echo "run.sh: a side of h printed no time" >&2; exit 1; }
+  python3 - "$null" "$soft" "$love" "$LABEL" <<'EOF'
+import sys
+null, soft, love = map(float, sys.argv[1:4])
+print(f"h 10,000 moving sprites, CPU per frame{sys.argv[4]}: skiff null backend {null:.2f} ms, skiff SDL software "
+      f"window {soft:.2f} ms, love {love:.2f} ms (medians)")
+print(f"h   engine/love = {null / love:.3f} (goal <= 1.0: {'met' if null <= love else 'MISSED'}); "
+      f"software window/love = {soft / love:.3f} (reported)")
+EOF
+
+  # A minimal game, served and run once, so that later starts download nothing.
+  local game="$dir/game"
+  rm -rf "$game" && mkdir -p "$game/out/server"
+  "$BIN_SERVE" "$game/out/server" --host 127.0.0.1 --port 0 --quiet >"$game/serve.log" 2>&1 &
+  SERVE_PID=$!
+  for _ in $(seq 100); do grep -q serving "$game/serve.log" && break; sleep 0.1; done
+  local url
+  url=$(sed -n 's/.* on \(http:[^ ]*\).*/\1/p' "$game/serve.log" | head -n 1)
+  "$BIN_PACK" "$HERE/start-game" "$game/out" --server "$url" --quiet
+  local skiff="$BIN_SKIFF --no-splash --frames 100000 --streaming-assets $game/out/StreamingAssets --persistent-data $game/data"
+  $skiff --headless --fixed-dt 0.0166667 --until "Bench: main" >/dev/null
+
+  # Idle: the game's screen does not change; CPU over 5 s of a paced run.
+  # shellcheck disable=SC2086
+  python3 - "$LABEL" $skiff <<'EOF'
+import os, subprocess, sys, time
+p = subprocess.Popen(sys.argv[2:], stdout=subprocess.PIPE, text=True)
+for line in p.stdout:
+    if "Bench: main" in line:
+        break
+time.sleep(1)
+def cpu():
+    f = open(f"/proc/{p.pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK")
+c0, t0 = cpu(), time.monotonic()
+time.sleep(5)
+share = (cpu() - c0) / (time.monotonic() - t0)
+p.kill()
+p.wait()
+print(f"h idle at 60 fps on an unchanging screen{sys.argv[1]}: {share * 100:.1f} % of a core "
+      f"(goal < 5 %: {'met' if share < 0.05 else 'MISSED'})")
+EOF
+
+  # Cold start, whole processes with a window: to the first frame drawn and
+  # to the game's main.
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/first.json" \
+    -n "skiff first frame" "${PINNED}$skiff --until 'Facade Startup.'" \
+    -n "love first frame" "${PINNED}love $HERE/love/start first" >"$dir/first.txt" 2>&1 || { cat "$dir/first.txt" >&2; exit 1; }
+  hyperfine --warmup 1 --runs "$RUNS" --export-json "$dir/main.json" \
+    -n "skiff to main" "${PINNED}$skiff --until 'Bench: main'" \
+    -n "love to main" "${PINNED}love $HERE/love/start main" >"$dir/main.txt" 2>&1 || { cat "$dir/main.txt" >&2; exit 1; }
+  local what
+  for what in first main; do
+    python3 - "$dir/$what.json" "$what" "$LABEL" <<'EOF'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+skiff, love = r[0]["median"], r[1]["median"]
+to = "the first frame" if sys.argv[2] == "first" else "main"
+print(f"h cold start to {to}{sys.argv[3]}: skiff {skiff * 1000:.1f} ms, love {love * 1000:.1f} ms (medians); "
+      f"skiff/love = {skiff / love:.2f} (goal <= 1.0: {'met' if skiff <= love else 'MISSED'})")
+EOF
+  done
+  kill $XVFB_PID $SERVE_PID 2>/dev/null || true
+  trap - EXIT
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -287,5 +387,6 @@ case "$WHICH" in
   e) bench_e ;;
   f) bench_f ;;
   g) bench_g ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g ;;
+  h) bench_h ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h ;;
 esac

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (!screenshot.empty()) {
+    if (!drawing) std::fprintf(stderr, "skiff: --screenshot: nothing could draw the frames\n");
     if (!drawing || !drawing->lastFrameImage().WritePng(screenshot)) status = 1;
   }
   if (!until.empty() && !seen) {

@@ -188,6 +188,13 @@ TEST_F(SdlRenderBackendTest, FollowsTheScreenSizeAndDropsWorldDrawsWithoutCamera
   EXPECT_EQ(small.At(20, 15), RED);  // the camera shows the same world in fewer pixels
   EXPECT_EQ(small.At(1, 28), BLUE);  // screen pixels from the bottom-left
 
+  // A size beyond reason is refused, once, and drawing resumes at a sane one.
+  SetScreen(100000, 100000);
+  Step(3);
+  EXPECT_EQ(mConsole->Count("Offscreen renderer of 100000x100000: larger than 8192 pixels a side"), 1)
+      << mConsole->Dump();
+  SetScreen(40, 30);
+
   Destroy(SceneObject::Find("Camera"));
   Step();
   const FrameImage& none = Shot();

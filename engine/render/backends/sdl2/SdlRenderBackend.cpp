@@ -69,11 +69,21 @@ bool SdlRenderBackend::MakeOffscreenRenderer(int width, int height, std::string*
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
   if (mSurface) SDL_FreeSurface(mSurface);
   mRenderer = nullptr;
-  mSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  mSurface = nullptr;
+  // Scripts set the screen size: a memory frame stays within reason.
+  constexpr int MAX_SIDE = 8192;
+  if (width > MAX_SIDE || height > MAX_SIDE) {
+    SDL_SetError("larger than %d pixels a side", MAX_SIDE);
+  } else {
+    mSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  }
   if (mSurface) mRenderer = SDL_CreateSoftwareRenderer(mSurface);
   if (!mRenderer) {
+    if (mSurface) SDL_FreeSurface(mSurface);
+    mSurface = nullptr;
     if (error) *error = SDL_GetError();
-    Console::Error(std::string("Offscreen renderer: ") + SDL_GetError());
+    Console::Error("Offscreen renderer of " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+                   SDL_GetError());
     return false;
   }
   mForceDraw = true;
@@ -115,7 +125,17 @@ void SdlRenderBackend::BeginFrame(const FrameInfo& frame) {
   mVertices.clear();
   mBatches.clear();
   const int w = std::max(1, frame.screenWidth), h = std::max(1, frame.screenHeight);
-  if (mOffscreen && (!mSurface || mSurface->w != w || mSurface->h != h)) MakeOffscreenRenderer(w, h, nullptr);
+  // A size the renderer could not be made for is tried again only once the
+  // screen changes, so that a refused size logs once.
+  if (mOffscreen && (!mSurface || mSurface->w != w || mSurface->h != h) &&
+      (w != mRefusedWidth || h != mRefusedHeight)) {
+    if (MakeOffscreenRenderer(w, h, nullptr)) {
+      mRefusedWidth = mRefusedHeight = -1;
+    } else {
+      mRefusedWidth = w;
+      mRefusedHeight = h;
+    }
+  }
   mOutputWidth = w;
   mOutputHeight = h;
   if (mRenderer && !mOffscreen) SDL_GetRendererOutputSize(mRenderer, &mOutputWidth, &mOutputHeight);

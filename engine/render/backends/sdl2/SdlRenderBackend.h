@@ -108,6 +108,7 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Renderer* mRenderer = nullptr;
   SDL_Surface* mSurface = nullptr;  // offscreen target
   bool mOffscreen = false;
+  int mRefusedWidth = -1, mRefusedHeight = -1;
   bool mKeepFrames = false;
   bool mForceDraw = true;
 
