@@ -48,11 +48,36 @@ bool Text::FillDraw(DrawItem& out) const {
   return true;
 }
 
+bool Text::LayoutKey::operator==(const LayoutKey& o) const {
+  const TextSettings &a = settings, &b = o.settings;
+  return text == o.text && fontId == o.fontId && generation == o.generation && atlasWidth == o.atlasWidth &&
+         atlasHeight == o.atlasHeight && a.fontSize == b.fontSize && a.scale == b.scale &&
+         a.lineSpacing == b.lineSpacing && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
+         a.verticalOverflow == b.verticalOverflow && a.rect == b.rect && a.color == b.color;
+}
+
 void Text::OnPopulateMesh(VertexHelper& vh, const DrawItem&, const Canvas& canvas) const {
   FontFace* face = FaceOf(*this);
   if (!face) return;
   const float scale = canvas.effectiveRenderMode() == RenderMode::WorldSpace ? 1.0f : canvas.scaleFactor();
-  TextGenerator::Populate(TextGenerator::Decode(text), *face, Settings(scale), vh);
+  // Instance ids are never reused, unlike the face's address.
+  const Font* used = font.get() ? font.get() : Engine::Instance()->System<FontLibrary>().defaultFont();
+  LayoutKey key{
+      text,           used ? used->GetInstanceID() : 0, face->generation(), face->atlasWidth(), face->atlasHeight(),
+      Settings(scale)};
+  if (!(key == mLaidOut)) {
+    mLayout.Clear();
+    TextGenerator::Populate(TextGenerator::Decode(text), *face, key.settings, mLayout);
+    // Laying out may have grown or restarted the atlas: key what holds now.
+    key.generation = face->generation();
+    key.atlasWidth = face->atlasWidth();
+    key.atlasHeight = face->atlasHeight();
+    mLaidOut = std::move(key);
+  }
+  for (const UIVertex& v : mLayout.vertices()) vh.AddVert(v);
+  const int first = vh.currentVertCount() - mLayout.currentVertCount();
+  const std::vector<int>& idx = mLayout.indices();
+  for (size_t i = 0; i + 2 < idx.size(); i += 3) vh.AddTriangle(first + idx[i], first + idx[i + 1], first + idx[i + 2]);
 }
 
 Vector2 Text::PreferredSize() const {

@@ -46,6 +46,18 @@ class Text : public Graphic {
  private:
   Vector2 PreferredSize() const;
   TextSettings Settings(float scale) const;
+
+  // The last layout and what it was made from: an unchanged label is not
+  // laid out again each frame.
+  struct LayoutKey {
+    std::string text;
+    int fontId = 0;
+    int generation = -1, atlasWidth = 0, atlasHeight = 0;
+    TextSettings settings;
+    bool operator==(const LayoutKey& o) const;
+  };
+  mutable LayoutKey mLaidOut;
+  mutable VertexHelper mLayout;
 };
 
 }  // namespace skiff

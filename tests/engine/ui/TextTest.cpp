@@ -223,5 +223,32 @@ TEST_F(TextTest, MoreGlyphsThanTheAtlasHoldsClearItOnceAFrame) {
   EXPECT_EQ(face->atlasHeight(), FontFace::MAX_ATLAS);
 }
 
+TEST_F(TextTest, EveryChangeOfALabelShowsInItsNextMesh) {
+  Text* t = MakeText("Ab", TextAnchor::UpperRight);
+  auto right = [&] {
+    float x = 0;
+    for (const Box& b : Inked(Mesh(t))) x = std::max(x, b.x1);
+    return x;
+  };
+  auto height = [&] {
+    const std::vector<Box> ink = Inked(Mesh(t));
+    return ink.empty() ? 0 : ink[0].y1 - ink[0].y0;
+  };
+  EXPECT_NEAR(right(), 200, 4);
+  EXPECT_NEAR(right(), 200, 4);  // the same layout again
+  t->rectTransform()->setSizeDelta({300, 100});
+  EXPECT_NEAR(right(), 300, 4);
+  const float small = height();
+  t->fontSize = 40;
+  EXPECT_NEAR(height(), 2 * small, 2);
+  t->color = {1, 0, 0, 1};
+  EXPECT_EQ(Mesh(t)[0].color, Color32(255, 0, 0, 255));
+  t->lineSpacing = 3;
+  t->text = "A\nb";
+  const std::vector<Box> ink = Inked(Mesh(t));
+  ASSERT_EQ(ink.size(), 2u);
+  EXPECT_GT(ink[0].y0 - ink[1].y0, 100);
+}
+
 }  // namespace
 }  // namespace skiff
