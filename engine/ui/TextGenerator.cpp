@@ -95,7 +95,8 @@ void TextGenerator::Populate(const std::u32string& text, FontFace& face, const T
 
     const FaceMetrics m = face.Metrics(px);
     const float asc = m.ascender * k, desc = m.descender * k;
-    const float lineHeight = m.lineHeight * k * s.lineSpacing;
+    const float spacing = std::isfinite(s.lineSpacing) ? std::clamp(s.lineSpacing, -100.0f, 100.0f) : 1.0f;
+    const float lineHeight = m.lineHeight * k * spacing;
     const float height = asc - desc + lineHeight * static_cast<float>(lines.size() - 1);
     const int h = std::clamp(s.alignment, 0, 8) % 3, v = std::clamp(s.alignment, 0, 8) / 3;
     const Rect& r = s.rect;
