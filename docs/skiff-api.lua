@@ -428,6 +428,10 @@ AudioClip = {}
 ---@class AudioManager : Manager
 AudioManager = {}
 
+---Base of components that rewrite a graphic's mesh before it is drawn.
+---@class BaseMeshEffect : Behaviour
+BaseMeshEffect = {}
+
 ---A component that shows one data object.
 ---@class BaseView : Behaviour
 BaseView = {}
@@ -628,6 +632,12 @@ Handheld = {}
 ---@overload fun(path: string, bgColor: Color, controlMode: integer): boolean
 function Handheld.PlayFullScreenMovie(path) end
 
+---@enum HorizontalWrapMode
+HorizontalWrapMode = {
+  Wrap = 0,
+  Overflow = 1,
+}
+
 ---A sprite in a rect; without a sprite a plain tinted quad.
 ---@class Image : Graphic
 ---@field sprite Sprite The sprite shown.
@@ -636,6 +646,7 @@ function Handheld.PlayFullScreenMovie(path) end
 ---@field fillOrigin integer Where a linear fill starts: 0 left / bottom, 1 right / top.
 ---@field fillClockwise boolean The direction of radial fills.
 ---@field preserveAspect boolean Keeps the sprite's aspect ratio in the rect.
+---@field fillCenter boolean Sliced images: whether the middle part is drawn.
 ---@field fillAmount number How much of a filled image shows, 0 to 1.
 Image = {}
 
@@ -648,6 +659,118 @@ ImageType = {
   Sliced = 1,
   Tiled = 2,
   Filled = 3,
+}
+
+---Keys, mouse buttons and touches of this frame.
+---@class Input
+---@field anyKey boolean Whether any key or mouse button is held. (read-only)
+---@field anyKeyDown boolean Whether any key or mouse button went down this frame. (read-only)
+---@field mousePosition Vector3 The mouse in screen pixels, origin bottom-left. (read-only)
+---@field mouseScrollDelta Vector2 Wheel steps this frame, up and right positive. (read-only)
+---@field inputString string The text typed this frame. (read-only)
+---@field touchCount integer Fingers on the screen this frame. (read-only)
+Input = {}
+
+---Whether the key (a KeyCode value) is held.
+---@param key integer
+---@return boolean
+function Input.GetKey(key) end
+
+---Whether the key went down this frame.
+---@param key integer
+---@return boolean
+function Input.GetKeyDown(key) end
+
+---Whether the key went up this frame.
+---@param key integer
+---@return boolean
+function Input.GetKeyUp(key) end
+
+---Whether the button (0 left, 1 right, 2 middle) is held.
+---@param button integer
+---@return boolean
+function Input.GetMouseButton(button) end
+
+---Whether the button went down this frame.
+---@param button integer
+---@return boolean
+function Input.GetMouseButtonDown(button) end
+
+---Whether the button went up this frame.
+---@param button integer
+---@return boolean
+function Input.GetMouseButtonUp(button) end
+
+---@enum KeyCode
+KeyCode = {
+  None = 0,
+  Backspace = 8,
+  Tab = 9,
+  Return = 13,
+  Escape = 27,
+  Space = 32,
+  Delete = 127,
+  UpArrow = 273,
+  DownArrow = 274,
+  RightArrow = 275,
+  LeftArrow = 276,
+  RightShift = 303,
+  LeftShift = 304,
+  RightControl = 305,
+  LeftControl = 306,
+  RightAlt = 307,
+  LeftAlt = 308,
+  Mouse0 = 323,
+  Mouse1 = 324,
+  Mouse2 = 325,
+  A = 97,
+  B = 98,
+  C = 99,
+  D = 100,
+  E = 101,
+  F = 102,
+  G = 103,
+  H = 104,
+  I = 105,
+  J = 106,
+  K = 107,
+  L = 108,
+  M = 109,
+  N = 110,
+  O = 111,
+  P = 112,
+  Q = 113,
+  R = 114,
+  S = 115,
+  T = 116,
+  U = 117,
+  V = 118,
+  W = 119,
+  X = 120,
+  Y = 121,
+  Z = 122,
+  Alpha0 = 48,
+  Alpha1 = 49,
+  Alpha2 = 50,
+  Alpha3 = 51,
+  Alpha4 = 52,
+  Alpha5 = 53,
+  Alpha6 = 54,
+  Alpha7 = 55,
+  Alpha8 = 56,
+  Alpha9 = 57,
+  F1 = 282,
+  F2 = 283,
+  F3 = 284,
+  F4 = 285,
+  F5 = 286,
+  F6 = 287,
+  F7 = 288,
+  F8 = 289,
+  F9 = 290,
+  F10 = 291,
+  F11 = 292,
+  F12 = 293,
 }
 
 ---The current language code and the font group it reads.
@@ -822,6 +945,30 @@ function Object.DontDestroyOnLoad(obj) end
 ---@overload fun(original: Object, parent: Transform): Object
 function Object.Instantiate(obj) end
 
+---One pointer as the UI event system tracks it.
+---@class PointerEventData : Object
+---@field pointerId integer A finger's id; the mouse buttons are -1, -2, -3.
+---@field button integer Mouse button: 0 left, 1 right, 2 middle.
+---@field position Vector2 Screen pixels, origin bottom-left.
+---@field pressPosition Vector2 Where the pointer went down.
+---@field delta Vector2 Movement since the pointer's last event.
+---@field clickCount integer Taps in a row on the same object.
+---@field clickTime number Unscaled time of the last press.
+---@field dragging boolean Whether a drag is under way.
+---@field eligibleForClick boolean Whether a release now would be a tap.
+---@field worldPosition Vector3 Where the pointer meets the graphic under it.
+---@field pointerEnter SceneObject The object it is over. (read-only)
+---@field pointerPress SceneObject The object that took the press. (read-only)
+---@field rawPointerPress SceneObject The object under the press. (read-only)
+---@field pointerDrag SceneObject The object being dragged. (read-only)
+---@field pressEventCamera Camera The camera that saw the press; nil for overlay canvases. (read-only)
+---@field enterEventCamera Camera The camera that sees the pointer now; nil for overlay canvases. (read-only)
+PointerEventData = {}
+
+---Whether it moved since its last event.
+---@return boolean
+function PointerEventData:IsPointerMoving() end
+
 ---A scene-object template from a bundle.
 ---@class Prefab : Object
 Prefab = {}
@@ -901,6 +1048,10 @@ function RawImage:SetNativeSize() end
 ---@field internetReachability integer A NetworkReachability value. (read-only)
 Reachability = {}
 
+---Cuts the graphics at and below its object to its rect.
+---@class RectMask2D : Behaviour
+RectMask2D = {}
+
 ---The anchor model of UI layout.
 ---@class RectTransform : Transform
 ---@field anchorMin Vector2 Lower-left anchor, as a fraction of the parent's rect.
@@ -921,6 +1072,17 @@ function RectTransform:GetWorldCorners() end
 ---@param axis integer
 ---@param size number
 function RectTransform:SetSizeWithCurrentAnchors(axis, size) end
+
+---Screen points against rect transforms.
+---@class RectTransformUtility
+RectTransformUtility = {}
+
+---Whether the screen point, seen through the camera (nil: overlay), falls inside the rect.
+---@param rect RectTransform
+---@param screenPoint Vector2
+---@param cam Camera
+---@return boolean
+function RectTransformUtility.RectangleContainsScreenPoint(rect, screenPoint, cam) end
 
 ---@enum RenderMode
 RenderMode = {
@@ -1129,8 +1291,14 @@ SpriteRenderer = {}
 ---A string laid out in a rect.
 ---@class Text : Graphic
 ---@field text string The string shown.
----@field fontSize integer The font size.
+---@field font Font The font; nil: the engine's default font.
+---@field fontSize integer The font size, in canvas units.
 ---@field alignment integer A TextAnchor value.
+---@field lineSpacing number Line height in multiples of the font's.
+---@field horizontalOverflow integer A HorizontalWrapMode value.
+---@field verticalOverflow integer A VerticalWrapMode value.
+---@field preferredWidth number The width of the longest line, in canvas units. (read-only)
+---@field preferredHeight number The height of all lines, in canvas units. (read-only)
 Text = {}
 
 ---@enum TextAnchor
@@ -1480,4 +1648,10 @@ function Util.CallLuaFunction(name) end
 ---Drops the skeleton data registered under a name.
 ---@param name string
 function Util.RemoveDragonBones(name) end
+
+---@enum VerticalWrapMode
+VerticalWrapMode = {
+  Truncate = 0,
+  Overflow = 1,
+}
 

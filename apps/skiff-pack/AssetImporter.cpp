@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <stb/stb_image.h>
 #include <stb/stb_vorbis.h>
 
@@ -49,6 +51,43 @@ bool WavLength(const std::string& s, double& seconds) {
     at += 8 + static_cast<size_t>(size) + (size & 1);
   }
   return false;
+}
+
+bool IsFont(const std::string& bytes) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                     static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+  if (ok) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return ok;
+}
+
+// A .font file names the font to pack instead of holding it, so that a
+// font from the system's packages never has to be copied into the content:
+// {"files": [paths, first found wins; relative to the .font file],
+//  "family": name, "size": points}.
+bool ImportFontReference(ImportedAsset& a, json& meta, std::string* why) {
+  json ref;
+  if (!ParseJson(a.payload, ref, why)) return false;
+  if (!ref.is_object() || !ref.contains("files") || !ref["files"].is_array() || ref["files"].empty())
+    return *why = "needs \"files\": a list of font file paths", false;
+  std::string tried;
+  for (const json& f : ref["files"]) {
+    if (!f.is_string()) return *why = "\"files\" must hold paths", false;
+    fs::path p = f.get<std::string>();
+    if (p.is_relative()) p = a.source.parent_path() / p;
+    tried += (tried.empty() ? "" : ", ") + p.string();
+    if (!fs::is_regular_file(p)) continue;
+    auto bytes = ReadAll(p);
+    if (!bytes) return *why = p.string() + " cannot be read: " + std::strerror(errno), false;
+    a.payload = std::move(*bytes);
+    for (const char* key : {"family", "size"})
+      if (ref.contains(key) && !meta.contains(key)) meta[key] = ref[key];
+    return true;
+  }
+  return *why = "names no font file that exists (tried " + tried + ")", false;
 }
 
 bool OggLength(const std::string& s, double& seconds) {
@@ -169,7 +208,9 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
     a.record["meta"] = {{"length", seconds}};
     return true;
   }
-  if (ext == ".ttf" || ext == ".otf") {
+  if (ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".font") {
+    if (ext == ".font" && !ImportFontReference(a, meta, why)) return false;
+    if (!IsFont(a.payload)) return *why = "is not a font FreeType can read", false;
     a.record["type"] = "Font";
     json fontMeta = json::object();
     for (const char* key : {"family", "size"})

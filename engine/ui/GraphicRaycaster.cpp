@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/UiSystem.h"
 
 namespace skiff {
@@ -41,6 +42,11 @@ std::vector<RaycastResult> GraphicRaycaster::Cast(Vector2 screenPoint, const Gra
     if (!g->raycastTarget || !CanvasGroup::BlocksRaycasts(g->transform())) continue;
     const GraphicRaycaster* owner = OwnerOf(d.canvas);
     if (!owner || (only && owner != only)) continue;
+    // What a mask cut away takes no raycasts (masks of world-space canvases are not screen rects).
+    Rect clip;
+    if (d.canvas->effectiveRenderMode() != RenderMode::WorldSpace &&
+        RectMask2D::ClipRectFor(g->transform(), *d.canvas, &clip) && !clip.Contains(screenPoint))
+      continue;
     RaycastResult r;
     if (!g->Raycast(screenPoint, d.canvas->eventCamera(), &r.worldPosition)) continue;
     r.graphic = d.graphic;

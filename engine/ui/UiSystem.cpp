@@ -7,6 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FontLibrary.h"
 #include "engine/ui/Graphic.h"
 
 namespace skiff {
@@ -46,7 +48,8 @@ bool LiveCanvasOn(const SceneObject* o, Canvas** out) {
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& engine) {
+UiSystem::UiSystem(Engine& engine) : mEngine(engine) {
+  engine.System<EventSystem>();  // canvases take pointers from their first frame on
   RenderSystem& render = engine.System<RenderSystem>();
   render.AddPrepare([this] { UpdateLayout(); });
   render.AddPass([this](RenderBackend& b, const FrameInfo& f) { Draw(b, f); });
@@ -121,12 +124,17 @@ void UiSystem::UpdateLayout() {
 }
 
 void UiSystem::Draw(RenderBackend& backend, const FrameInfo&) {
+  // Every mesh first, so the glyphs they added are in the atlases before
+  // the backend sees a draw.
+  std::vector<DrawItem> items;
   for (const UiDraw& d : DrawOrder()) {
     DrawItem item;
     if (!d.graphic->BuildDraw(item, *d.canvas)) continue;
     item.sortingOrder = d.order;
-    backend.Draw(item);
+    items.push_back(std::move(item));
   }
+  mEngine.System<FontLibrary>().Flush();
+  for (const DrawItem& item : items) backend.Draw(item);
 }
 
 }  // namespace skiff

@@ -40,6 +40,7 @@ class UiSystem : public EngineSystem {
 
  private:
   void Draw(RenderBackend& backend, const FrameInfo& frame);
+  Engine& mEngine;
   ObjectRefList<Canvas> mCanvases;
 };
 

@@ -1,11 +1,16 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/input/Input.h"
+#include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
 
 namespace skiff {
@@ -18,6 +23,11 @@ void RegisterUiTypes() {
   RawImage::StaticType();
   Text::StaticType();
   GraphicRaycaster::StaticType();
+  BaseMeshEffect::StaticType();
+  RectMask2D::StaticType();
+  PointerEventData::StaticType();
+  RectTransformUtility::StaticType();
+  RegisterInputTypes();
   DeclareEnum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                          {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                          {"WorldSpace", RenderMode::WorldSpace}});
@@ -44,5 +54,9 @@ void RegisterUiTypes() {
                                          {"LowerLeft", TextAnchor::LowerLeft},
                                          {"LowerCenter", TextAnchor::LowerCenter},
                                          {"LowerRight", TextAnchor::LowerRight}});
+  DeclareEnum<HorizontalWrapMode>("HorizontalWrapMode",
+                                  {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+  DeclareEnum<VerticalWrapMode>("VerticalWrapMode",
+                                {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
 }
 }  // namespace skiff

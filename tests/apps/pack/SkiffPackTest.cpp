@@ -14,11 +14,13 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
+#include "engine/ui/FontLibrary.h"
 #include "engine/ui/Image.h"
 #include "shell/assets/AssetManager.h"
 #include "shell/core/AppConst.h"
@@ -201,6 +203,34 @@ TEST_F(SkiffPackTest, OutputLoadsThroughTheAssetManager) {
   EXPECT_EQ(script->text(), "function main() end\n");
 }
 
+TEST_F(SkiffPackTest, AFontReferencePacksTheFontItNames) {
+  std::string system;
+  for (const std::string& f : FontLibrary::SystemFonts())
+    if (fs::is_regular_file(f)) {
+      system = f;
+      break;
+    }
+  if (system.empty()) GTEST_SKIP() << "no system font: tools/bootstrap installs fonts-wqy-microhei";
+  const fs::path content = CopyFixture();
+  files::WriteAtomic(content / "rules.txt", *files::ReadAll(content / "rules.txt") + "fonts/text|1\n");
+  // The first path that exists wins; the .font file gives the family.
+  files::WriteAtomic(content / "assets/fonts/text/main.font",
+                     R"({"files": ["missing.ttf", ")" + system + R"("], "family": "Body", "size": 24})");
+  const fs::path out = mDir.path() / "out";
+  const PackRun run = Pack(content, out, "--quiet");
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::unique_ptr<AssetBundle> bundle = AssetBundle::LoadFromFile(out / "server/files/android/fonts_text.ab");
+  ASSERT_NE(bundle, nullptr);
+  auto* font = bundle->LoadAsset<Font>("fonts/text/main.font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->family, "Body");
+  EXPECT_EQ(font->size, 24);
+  const std::string bytes = *files::ReadAll(system);
+  EXPECT_EQ(font->bytes().size(), bytes.size());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), font->bytes().begin(),
+                         [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
 TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {
   struct Case {
     const char* file;
@@ -224,6 +254,10 @@ TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {
       {"lua/readme.md", "x", "lua/readme.md: is not a Lua script"},
       {"ship.txt", "ui_main.ab|phone\n", "ship.txt: line 1: expected"},
       {"Setting.xml", "<setting/>", "Setting.xml: needs a \"version\" attribute"},
+      {"assets/ui/main/body.ttf", "not a font", "assets/ui/main/body.ttf: is not a font FreeType can read"},
+      {"assets/ui/main/text.font", R"({"files": ["/nonexistent/a.ttc", "b.ttf"]})",
+       "assets/ui/main/text.font: names no font file that exists (tried /nonexistent/a.ttc, "},
+      {"assets/ui/main/text.font", R"({"family": "x"})", "assets/ui/main/text.font: needs \"files\""},
   };
   for (const Case& c : cases) {
     const fs::path content = CopyFixture();

@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Template.h"
@@ -155,6 +157,94 @@ TEST_F(ImageTest, TextDrawsItsStringAndNothingWhenEmpty) {
   EXPECT_EQ(d->text, "Loading");
   EXPECT_EQ(d->fontSize, 32);
   EXPECT_EQ(d->type, "Text");
+}
+
+// Area covered by a draw's quads (triangles with a repeated corner count once).
+float Area(const DrawItem& d) {
+  float a = 0;
+  for (size_t q = 0; q + 3 < d.quads.size(); q += 4) {
+    const Vector2 p[4] = {d.quads[q].position, d.quads[q + 1].position, d.quads[q + 2].position,
+                          d.quads[q + 3].position};
+    float twice = 0;
+    for (int i = 0; i < 4; ++i) twice += p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y;
+    a += std::fabs(twice) / 2;
+  }
+  return a;
+}
+
+TEST_F(ImageTest, SlicedKeepsTheBorderAndStretchesTheMiddle) {
+  Image* img = MakeImage("img");    // 200x100; the sprite is 64x32 at x 64 of a 256 texture
+  sprite->border = {8, 4, 16, 12};  // left, bottom, right, top
+  img->type = ImageType::Sliced;
+  const DrawItem* d = Drawn("img");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->quads.size(), 9u * 4);
+  std::vector<float> xs, us;
+  for (const DrawVertex& v : d->quads) {
+    xs.push_back(v.position.x);
+    us.push_back(v.uv.x * 256);
+  }
+  auto distinct = [](std::vector<float> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end(), [](float a, float b) { return std::fabs(a - b) < 1e-3f; }), v.end());
+    return v;
+  };
+  EXPECT_EQ(distinct(xs), (std::vector<float>{0, 8, 184, 200}));
+  EXPECT_EQ(distinct(us), (std::vector<float>{64, 72, 112, 128}));
+  EXPECT_FLOAT_EQ(Area(*d), 200 * 100);
+
+  img->fillCenter = false;
+  d = Drawn("img");
+  EXPECT_EQ(d->quads.size(), 8u * 4);
+  EXPECT_FLOAT_EQ(Area(*d), 200 * 100 - 176 * 84);
+
+  // Borders wider than the rect shrink in proportion.
+  img->fillCenter = true;
+  img->rectTransform()->setSizeDelta({12, 100});
+  d = Drawn("img");
+  xs.clear();
+  for (const DrawVertex& v : d->quads) xs.push_back(v.position.x);
+  EXPECT_EQ(distinct(xs), (std::vector<float>{0, 4, 12}));
+}
+
+TEST_F(ImageTest, RadialFillsCoverTheirShareOfTheRect) {
+  Image* img = MakeImage("img");
+  img->rectTransform()->setSizeDelta({100, 100});
+  img->type = ImageType::Filled;
+  struct Case {
+    FillMethod method;
+    int origin;
+    float amount;
+    float area;
+  } cases[] = {
+      {FillMethod::Radial360, 0, 0.5f, 5000},   {FillMethod::Radial360, 2, 0.25f, 2500},
+      {FillMethod::Radial360, 1, 0.125f, 1250}, {FillMethod::Radial90, 0, 0.5f, 5000},
+      {FillMethod::Radial90, 3, 0.5f, 5000},    {FillMethod::Radial180, 0, 0.5f, 5000},
+      {FillMethod::Radial180, 1, 0.25f, 1250},  {FillMethod::Radial360, 0, 1, 10000},
+  };
+  for (bool clockwise : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin) + "/" +
+                   std::to_string(c.amount) + (clockwise ? " cw" : " ccw"));
+      img->fillMethod = c.method;
+      img->fillOrigin = c.origin;
+      img->fillClockwise = clockwise;
+      img->setFillAmount(c.amount);
+      const DrawItem* d = Drawn("img");
+      ASSERT_NE(d, nullptr);
+      EXPECT_NEAR(Area(*d), c.area, 1);
+      for (const DrawVertex& v : d->quads) {
+        EXPECT_GE(v.position.x, -1e-3f);
+        EXPECT_LE(v.position.x, 100 + 1e-3f);
+        EXPECT_NEAR(v.uv.x, 0.25f + v.position.x / 100 * 0.25f, 1e-4f);  // uv follows position
+      }
+    }
+  // A clockwise half turn from the bottom of a 360 fill covers the left half.
+  img->fillMethod = FillMethod::Radial360;
+  img->fillOrigin = 0;
+  img->fillClockwise = true;
+  img->setFillAmount(0.5f);
+  for (const DrawVertex& v : Drawn("img")->quads) EXPECT_LE(v.position.x, 50 + 1e-3f);
 }
 
 }  // namespace
