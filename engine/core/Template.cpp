@@ -171,12 +171,18 @@ SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectS
     for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
       if (it.key() == kTypeKey) continue;
       const FieldInfo* f = type ? type->FindField(it.key()) : nullptr;
-      if (!f || !f->write) {
+      if (!f || !f->write)
         Console::Warning(label + ": " + (type ? type->name : "component") + " has no field " + it.key());
-      } else if (!f->write(*p.component, it.value(), ctx)) {
-        Console::Warning(label + ": bad value for " + type->name + "." + it.key() + " on " +
+    }
+    // In declaration order, bases first, not in the text's key order: a
+    // field declared later may refine an earlier one (a rect's anchored
+    // position wins over the local position it also implies).
+    for (const FieldInfo* f : type ? type->AllFields() : std::vector<const FieldInfo*>{}) {
+      auto it = p.fields->find(f->name);
+      if (it == p.fields->end() || !f->write) continue;
+      if (!f->write(*p.component, *it, ctx))
+        Console::Warning(label + ": bad value for " + type->name + "." + f->name + " on " +
                          p.component->gameObject()->name());
-      }
     }
   }
   for (auto& [obj, active] : st.actives) obj->mActiveSelf = active;

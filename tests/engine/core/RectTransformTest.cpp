@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/RectTransform.h"
+#include "engine/core/Template.h"
 #include "tests/support/EngineFixture.h"
 
 namespace skiff {
@@ -17,6 +18,24 @@ RectTransform* MakeRect(const char* name, Transform* parent, Vector2 aMin, Vecto
   rt->setAnchoredPosition(pos);
   rt->setSizeDelta(size);
   return rt;
+}
+
+// A copy's rects keep their layout wherever the copy goes: the anchored
+// position, not the local position a copy also records, places each one.
+TEST_F(RectTransformTest, ACopyKeepsItsLayoutUnderAnotherParent) {
+  RectTransform* canvas = MakeRect("canvas", nullptr, {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {720, 1280});
+  RectTransform* view = MakeRect("view", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  MakeRect("bar", view, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 61}, {400, 20});
+  MakeRect("title", view, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {300, 50});
+
+  SceneObject* copy = Instantiate(*view->gameObject(), canvas);
+  ASSERT_NE(copy, nullptr);
+  auto* bar = copy->transform()->Find("bar")->gameObject()->rectTransform();
+  auto* title = copy->transform()->Find("title")->gameObject()->rectTransform();
+  EXPECT_EQ(bar->anchoredPosition(), (Vector2{0, 61}));
+  EXPECT_EQ(title->anchoredPosition(), (Vector2{0, -40}));
+  EXPECT_EQ(bar->sizeDelta(), (Vector2{400, 20}));
+  EXPECT_EQ(title->pivot(), (Vector2{0.5f, 1}));
 }
 
 TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRect) {
