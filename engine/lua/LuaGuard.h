@@ -15,7 +15,9 @@ namespace skiff {
 // The binding's error texts. Trivially destructible: it may live in the
 // frame that raises.
 struct LuaErrorText {
-  char text[320] = {};
+  char text[320];  // only the first byte is set until there is an error: calls stay cheap
+
+  LuaErrorText() { text[0] = 0; }
 
   bool empty() const { return text[0] == 0; }
   // "Class.member: what"
