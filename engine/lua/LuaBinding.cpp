@@ -43,8 +43,14 @@ struct HostRef {
 
 Object* Resolve(const HostRef* r) { return r->slot ? Object::Resolve(r->slot, r->generation) : nullptr; }
 
+// The host object reference at `index`, else null. Light userdata have no
+// length, so the length test also keeps their pointers from being read.
 const HostRef* ToRef(lua_State* L, int index) {
-  return static_cast<const HostRef*>(LuaBinding::Payload(L, index, ScriptType::Object));
+  auto* tag = static_cast<const Tag*>(lua_touserdata(L, index));
+  if (!tag || lua_objlen(L, index) != sizeof(Tag) + sizeof(HostRef) ||
+      tag->kind != &KIND_TAGS[static_cast<int>(ScriptType::Object)])
+    return nullptr;
+  return reinterpret_cast<const HostRef*>(tag + 1);
 }
 
 const char* ClassName(const TypeInfo* t) { return t ? t->name.c_str() : "Object"; }
@@ -53,8 +59,25 @@ const char* KeyName(lua_State* L, int index) {
   return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : luaL_typename(L, index);
 }
 
-LuaStateCore* CoreAt(lua_State* L, int upvalue) {
-  return static_cast<LuaStateCore*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+// What a wrapper closure knows, in one upvalue: its member (a ScriptMethod
+// or ScriptProperty, or none), the class it belongs to, the state's core.
+struct Slot {
+  const void* member;
+  const TypeInfo* owner;
+  LuaStateCore* core;
+};
+
+void PushSlot(lua_State* L, const void* member, const TypeInfo* owner, LuaStateCore* core) {
+  *static_cast<Slot*>(lua_newuserdata(L, sizeof(Slot))) = Slot{member, owner, core};
+}
+
+const Slot* SlotAt(lua_State* L, int upvalue) {
+  return static_cast<const Slot*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+bool IsA(const Object* o, const TypeInfo* owner) {
+  const TypeInfo* t = o->GetTypeInfo();
+  return t == owner || (t && t->IsA(owner));
 }
 
 // A host call refused for depth raises in the script that made the host
@@ -136,9 +159,10 @@ int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object*
   return results;
 }
 
-// upvalue 1: the ScriptMethod, 2: the state's core.
+// upvalue 1: the Slot of the ScriptMethod.
 int CallMethod(lua_State* L) {
-  const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
   const TypeInfo* owner = m->owner;
   LuaErrorText error;
   const HostRef* r = ToRef(L, 1);
@@ -147,23 +171,25 @@ int CallMethod(lua_State* L) {
     error.InvalidArguments(ClassName(owner), m->name.c_str(), "call it with ':'");
   else if (!self)
     error.Destroyed(ClassName(r->type), m->name.c_str());
-  else if (!self->GetTypeInfo() || !self->GetTypeInfo()->IsA(owner))
+  else if (!IsA(self, owner))
     error.InvalidArguments(ClassName(owner), m->name.c_str());
   if (!error.empty()) return error.Raise(L);
-  return Dispatch(L, m, owner, self, 2, CoreAt(L, 2));
+  return Dispatch(L, m, owner, self, 2, slot->core);
 }
 
 int CallStatic(lua_State* L) {
-  const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return Dispatch(L, m, m->owner, nullptr, 1, CoreAt(L, 2));
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
+  return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
 }
 
 // A static function of numbers only: the hot path of script-to-host calls.
 int CallStaticNumbers(lua_State* L) {
-  const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
   double args[8];
-  if (ReadNumbers(L, m->overloads[0], 1, args)) return CallNumbers(L, m, m->owner, nullptr, args, CoreAt(L, 2));
-  return Dispatch(L, m, m->owner, nullptr, 1, CoreAt(L, 2));
+  if (ReadNumbers(L, m->overloads[0], 1, args)) return CallNumbers(L, m, m->owner, nullptr, args, slot->core);
+  return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
 }
 
 // Reads property `p` of `self` onto the stack.
@@ -218,10 +244,10 @@ int SetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Ob
   return 0;
 }
 
-// The live object at 1 for a member of `owner` (the class whose metatable
+// The live object `r` for a member of `owner` (the class whose metatable
 // the metamethod came from), else null with the error set.
-Object* Receiver(lua_State* L, const TypeInfo* owner, const char* member, const char* metamethod, LuaErrorText& error) {
-  const HostRef* r = ToRef(L, 1);
+Object* Receiver(const HostRef* r, const TypeInfo* owner, const char* member, const char* metamethod,
+                 LuaErrorText& error) {
   if (!r) {
     error.InvalidArguments(ClassName(owner), metamethod);
     return nullptr;
@@ -229,7 +255,7 @@ Object* Receiver(lua_State* L, const TypeInfo* owner, const char* member, const 
   Object* self = Resolve(r);
   if (!self)
     error.Destroyed(ClassName(r->type), member);
-  else if (!self->GetTypeInfo() || !self->GetTypeInfo()->IsA(owner))
+  else if (!IsA(self, owner))
     error.InvalidArguments(ClassName(owner), metamethod);
   else
     return self;
@@ -237,11 +263,12 @@ Object* Receiver(lua_State* L, const TypeInfo* owner, const char* member, const 
 }
 
 // __index fallback of host objects: upvalue 1 the merged member table, 2
-// the class, 3 the state's core.
+// the class's Slot.
 int ObjectIndex(lua_State* L) {
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
   LuaErrorText error;
-  Object* self = Receiver(L, owner, KeyName(L, 2), "__index", error);
+  const HostRef* r = ToRef(L, 1);
+  Object* self = Receiver(r, slot->owner, KeyName(L, 2), "__index", error);
   if (!self) return error.Raise(L);
   lua_settop(L, 2);
   lua_pushvalue(L, 2);
@@ -251,21 +278,21 @@ int ObjectIndex(lua_State* L) {
   if (kind == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return GetProperty(L, p, ToRef(L, 1)->type, self, CoreAt(L, 3));
+    return GetProperty(L, p, r->type, self, slot->core);
   }
-  error.Member(ClassName(ToRef(L, 1)->type), KeyName(L, 2), "no such member");
+  error.Member(ClassName(r->type), KeyName(L, 2), "no such member");
   return error.Raise(L);
 }
 
-// The getter of one property: upvalue 1 the ScriptProperty, 2 the class, 3
-// the state's core.
+// The getter of one property: upvalue 1 the Slot of the ScriptProperty.
 int PropertyGetter(lua_State* L) {
-  const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 1);
+  const auto* p = static_cast<const ScriptProperty*>(slot->member);
   LuaErrorText error;
-  Object* self = Receiver(L, owner, p->name.c_str(), "__index", error);
+  const HostRef* r = ToRef(L, 1);
+  Object* self = Receiver(r, slot->owner, p->name.c_str(), "__index", error);
   if (!self) return error.Raise(L);
-  return GetProperty(L, p, ToRef(L, 1)->type, self, CoreAt(L, 3));
+  return GetProperty(L, p, r->type, self, slot->core);
 }
 
 // __index of host objects is a Lua function, so the trace compiler sees
@@ -283,18 +310,19 @@ end)";
 
 // upvalues as ObjectIndex.
 int ObjectNewIndex(lua_State* L) {
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
   LuaErrorText error;
-  Object* self = Receiver(L, owner, KeyName(L, 2), "__newindex", error);
+  const HostRef* r = ToRef(L, 1);
+  Object* self = Receiver(r, slot->owner, KeyName(L, 2), "__newindex", error);
   if (!self) return error.Raise(L);
   lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  const TypeInfo* type = ToRef(L, 1)->type;
+  const TypeInfo* type = r->type;
   if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return SetProperty(L, p, type, self, 3, CoreAt(L, 3));
+    return SetProperty(L, p, type, self, 3, slot->core);
   }
   error.Member(ClassName(type), KeyName(L, 2), "no such field or property to set");
   return error.Raise(L);
@@ -324,27 +352,28 @@ int ObjectToString(lua_State* L) {
 }
 
 // __index/__newindex of class tables: upvalue 1 the static member table, 2
-// the class, 3 the state's core.
+// the class's Slot.
 int ClassIndex(lua_State* L) {
   lua_settop(L, 2);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) return 1;  // a static function or nil
   const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
   lua_pop(L, 1);
-  return GetProperty(L, p, owner, nullptr, CoreAt(L, 3));
+  return GetProperty(L, p, slot->owner, nullptr, slot->core);
 }
 
 int ClassNewIndex(lua_State* L) {
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
+  const TypeInfo* owner = slot->owner;
   lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return SetProperty(L, p, owner, nullptr, 3, CoreAt(L, 3));
+    return SetProperty(L, p, owner, nullptr, 3, slot->core);
   }
   LuaErrorText error;
   error.Member(ClassName(owner), KeyName(L, 2), "no such static field or property to set");
@@ -437,10 +466,9 @@ void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics, LuaSta
   for (const ScriptMethod& m : t->methods) {
     if (m.isStatic != statics) continue;
     lua_pushstring(L, m.name.c_str());
-    lua_pushlightuserdata(L, const_cast<ScriptMethod*>(&m));
-    lua_pushlightuserdata(L, core);
+    PushSlot(L, &m, t, core);
     const bool numbers = m.overloads.size() == 1 && m.overloads[0].numeric;
-    lua_pushcclosure(L, !statics ? &CallMethod : numbers ? &CallStaticNumbers : &CallStatic, 2);
+    lua_pushcclosure(L, !statics ? &CallMethod : numbers ? &CallStaticNumbers : &CallStatic, 1);
     lua_rawset(L, table);
   }
 }
@@ -484,14 +512,12 @@ void BindClassTable(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
   lua_newtable(L);
   const int mt = lua_gettop(L);
   lua_pushvalue(L, statics);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_pushlightuserdata(L, core);
-  lua_pushcclosure(L, &ClassIndex, 3);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ClassIndex, 2);
   lua_setfield(L, mt, "__index");
   lua_pushvalue(L, statics);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_pushlightuserdata(L, core);
-  lua_pushcclosure(L, &ClassNewIndex, 3);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ClassNewIndex, 2);
   lua_setfield(L, mt, "__newindex");
   Protect(L, mt);
   lua_setmetatable(L, table);
@@ -518,10 +544,8 @@ void BindObjectClass(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
       lua_rawset(L, methods);
     } else {
       lua_pushvalue(L, -2);
-      lua_pushvalue(L, -2);
-      lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-      lua_pushlightuserdata(L, core);
-      lua_pushcclosure(L, &PropertyGetter, 3);
+      PushSlot(L, lua_touserdata(L, -2), t, core);
+      lua_pushcclosure(L, &PropertyGetter, 1);
       lua_rawset(L, getters);
     }
     lua_pop(L, 1);
@@ -531,16 +555,14 @@ void BindObjectClass(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
   lua_pushvalue(L, methods);
   lua_pushvalue(L, getters);
   lua_pushvalue(L, members);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_pushlightuserdata(L, core);
-  lua_pushcclosure(L, &ObjectIndex, 3);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ObjectIndex, 2);
   lua_call(L, 3, 1);
   lua_setfield(L, mt, "__index");
   lua_settop(L, members);
   lua_pushvalue(L, members);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_pushlightuserdata(L, core);
-  lua_pushcclosure(L, &ObjectNewIndex, 3);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ObjectNewIndex, 2);
   lua_setfield(L, mt, "__newindex");
   lua_pushlightuserdata(L, &EQ_KEY);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -693,16 +715,21 @@ void* LuaBinding::NewUserdata(lua_State* L, ScriptType kind, size_t size) {
   return tag + 1;
 }
 
+// Light userdata have no length: the length test keeps their pointers
+// from being read as tags.
 ScriptType LuaBinding::KindOf(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(Tag)) return ScriptType::Other;
-  const char* tag = static_cast<const Tag*>(lua_touserdata(L, index))->kind;
-  if (tag < KIND_TAGS || tag >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
-  return static_cast<ScriptType>(tag - KIND_TAGS);
+  auto* tag = static_cast<const Tag*>(lua_touserdata(L, index));
+  if (!tag || lua_objlen(L, index) < sizeof(Tag)) return ScriptType::Other;
+  if (tag->kind < KIND_TAGS || tag->kind >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
+  return static_cast<ScriptType>(tag->kind - KIND_TAGS);
 }
 
 void* LuaBinding::Payload(lua_State* L, int index, ScriptType kind) {
-  if (kind == ScriptType::Other || KindOf(L, index) != kind) return nullptr;
-  return static_cast<Tag*>(lua_touserdata(L, index)) + 1;
+  auto* tag = static_cast<Tag*>(lua_touserdata(L, index));
+  if (!tag || kind == ScriptType::Other || lua_objlen(L, index) < sizeof(Tag) ||
+      tag->kind != &KIND_TAGS[static_cast<int>(kind)])
+    return nullptr;
+  return tag + 1;
 }
 
 void LuaPushObject(lua_State* L, Object* o) {

@@ -49,8 +49,12 @@ struct LuaErrorText {
 // where it found it. Restore() drops what a failed step left behind.
 class LuaStackGuard {
  public:
+#ifndef NDEBUG
   explicit LuaStackGuard(lua_State* L) : mL(L), mTop(lua_gettop(L)) {}
   ~LuaStackGuard() { assert(lua_gettop(mL) == mTop + mResults && "a binding wrapper left the Lua stack unbalanced"); }
+#else
+  explicit LuaStackGuard(lua_State*) {}
+#endif
   LuaStackGuard(const LuaStackGuard&) = delete;
   LuaStackGuard& operator=(const LuaStackGuard&) = delete;
 
@@ -58,15 +62,20 @@ class LuaStackGuard {
     mResults = n;
     return n;
   }
+  // After a failed step, which raises next: the error drops whatever the
+  // step left on the stack, so only debug builds tidy it for the check.
   void Restore() {
+#ifndef NDEBUG
     lua_settop(mL, mTop);
+#endif
     mResults = 0;
   }
-  int top() const { return mTop; }
 
  private:
+#ifndef NDEBUG
   lua_State* mL;
   int mTop;
+#endif
   int mResults = 0;
 };
 
