@@ -183,13 +183,36 @@ int CallStatic(lua_State* L) {
   return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
 }
 
-// A static function of numbers only: the hot path of script-to-host calls.
+// A static function of numbers only: the hot path of script-to-host calls,
+// so it reads its arguments itself, one type test and one read each; any
+// that do not fit go the general way, which reports them.
 int CallStaticNumbers(lua_State* L) {
   const Slot* slot = SlotAt(L, 1);
   const auto* m = static_cast<const ScriptMethod*>(slot->member);
+  const ScriptOverload& o = m->overloads[0];
+  const int n = o.arity;
   double args[8];
-  if (ReadNumbers(L, m->overloads[0], 1, args)) return CallNumbers(L, m, m->owner, nullptr, args, slot->core);
-  return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+  if (lua_gettop(L) != n) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+  for (int i = 0; i < n; ++i) {
+    if (lua_type(L, i + 1) != LUA_TNUMBER) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+    args[i] = lua_tonumber(L, i + 1);
+  }
+  for (uint32_t ints = o.integerMask; ints; ints &= ints - 1)
+    if (!Integral(args[__builtin_ctz(ints)])) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+  LuaErrorText error;
+  double r = 0;
+  try {
+    r = o.numeric(o, nullptr, args);
+  } catch (const std::exception& e) {
+    error.Member(ClassName(m->owner), m->name.c_str(), e.what());
+  } catch (...) {
+    error.Member(ClassName(m->owner), m->name.c_str(), "host error");
+  }
+  TakeDepthError(slot->core, error);
+  if (!error.empty()) return error.Raise(L);
+  if (!o.returnsNumber) return 0;
+  lua_pushnumber(L, r);
+  return 1;
 }
 
 // Reads property `p` of `self` onto the stack.
