@@ -98,7 +98,8 @@ class LuaFunction {
     LuaStateCore* core = mRef->core.get();
     ++core->callDepth;
     const int status = lua_pcall(L, argc, results, -(argc + 2));
-    --core->callDepth;
+    // A refusal no script took back ends with the outermost call.
+    if (--core->callDepth == 0) core->depthExceeded = false;
     if (status != 0) {
       Failed(L);
       return false;
