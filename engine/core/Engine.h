@@ -181,6 +181,7 @@ class Engine {
   friend class Behaviour;
   void RunHooks(FramePhase phase);
   void OrderHooks(int phase);
+  bool IsPinned(Object* obj);
   void DispatchPause(bool paused);
   void DeliverPlatformEvents();
   template <class Call>
@@ -240,7 +241,6 @@ class Engine {
   std::vector<QueuedStart> mStartQueue;
   uint64_t mNextSequence = 1;
   bool mBehaviourGone = false;  // the lists hold refs of removed behaviours
-  bool IsPinned(Object* obj);
   std::vector<ObjectRef<Object>> mDestroyQueue;
   struct PinnedObject {
     ObjectRef<Object> object;

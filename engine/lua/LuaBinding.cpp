@@ -43,13 +43,14 @@ struct HostRef {
 
 Object* Resolve(const HostRef* r) { return r->slot ? Object::Resolve(r->slot, r->generation) : nullptr; }
 
-// The host object reference at `index`, else null. Light userdata have no
-// length, so the length test also keeps their pointers from being read.
+// The host object reference at `index`, else null. Full userdata only (a
+// light userdata's pointer is never read); every full userdata has at
+// least the tag's bytes readable, those of the smallest ones lying in the
+// allocation's own padding, and only the binding's hold a binding tag.
 const HostRef* ToRef(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
   auto* tag = static_cast<const Tag*>(lua_touserdata(L, index));
-  if (!tag || lua_objlen(L, index) != sizeof(Tag) + sizeof(HostRef) ||
-      tag->kind != &KIND_TAGS[static_cast<int>(ScriptType::Object)])
-    return nullptr;
+  if (tag->kind != &KIND_TAGS[static_cast<int>(ScriptType::Object)]) return nullptr;
   return reinterpret_cast<const HostRef*>(tag + 1);
 }
 
@@ -278,7 +279,7 @@ Object* Receiver(const HostRef* r, const TypeInfo* owner, const char* member, co
   Object* self = Resolve(r);
   if (!self)
     error.Destroyed(ClassName(r->type), member);
-  else if (!IsA(self, owner))
+  else if (r->type != owner && !IsA(self, owner))  // a live object keeps the type it was pushed with
     error.InvalidArguments(ClassName(owner), metamethod);
   else
     return self;
@@ -311,8 +312,11 @@ int ObjectIndex(lua_State* L) {
 int PropertyGetter(lua_State* L) {
   const Slot* slot = SlotAt(L, 1);
   const auto* p = static_cast<const ScriptProperty*>(slot->member);
-  LuaErrorText error;
   const HostRef* r = ToRef(L, 1);
+  // The common case first: a live object of the getter's class.
+  if (Object* self = r ? Resolve(r) : nullptr; self && r->type == slot->owner)
+    return GetProperty(L, p, r->type, self, slot->core);
+  LuaErrorText error;
   Object* self = Receiver(r, slot->owner, p->name.c_str(), "__index", error);
   if (!self) return error.Raise(L);
   return GetProperty(L, p, r->type, self, slot->core);
@@ -738,21 +742,19 @@ void* LuaBinding::NewUserdata(lua_State* L, ScriptType kind, size_t size) {
   return tag + 1;
 }
 
-// Light userdata have no length: the length test keeps their pointers
-// from being read as tags.
+// As ToRef: full userdata only, read no further than the tag until it
+// names the kind.
 ScriptType LuaBinding::KindOf(lua_State* L, int index) {
-  auto* tag = static_cast<const Tag*>(lua_touserdata(L, index));
-  if (!tag || lua_objlen(L, index) < sizeof(Tag)) return ScriptType::Other;
-  if (tag->kind < KIND_TAGS || tag->kind >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
-  return static_cast<ScriptType>(tag->kind - KIND_TAGS);
+  if (lua_type(L, index) != LUA_TUSERDATA) return ScriptType::Other;
+  const char* kind = static_cast<const Tag*>(lua_touserdata(L, index))->kind;
+  if (kind < KIND_TAGS || kind >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
+  return static_cast<ScriptType>(kind - KIND_TAGS);
 }
 
 void* LuaBinding::Payload(lua_State* L, int index, ScriptType kind) {
+  if (kind == ScriptType::Other || lua_type(L, index) != LUA_TUSERDATA) return nullptr;
   auto* tag = static_cast<Tag*>(lua_touserdata(L, index));
-  if (!tag || kind == ScriptType::Other || lua_objlen(L, index) < sizeof(Tag) ||
-      tag->kind != &KIND_TAGS[static_cast<int>(kind)])
-    return nullptr;
-  return tag + 1;
+  return tag->kind == &KIND_TAGS[static_cast<int>(kind)] ? tag + 1 : nullptr;
 }
 
 void LuaPushObject(lua_State* L, Object* o) {
