@@ -4,13 +4,14 @@
 //   c  reading a float field of a host object vs a lua_CFunction returning
 //      a number
 //   d  creating and dropping 1e6 Vector3 values: memory after collection
-// Prints each median of 7 runs and binding / raw (goals: a <= 1.3,
-// b <= 1.5, c <= 2.0; d: no growth).
+// Prints each median of 7 runs (the two sides in turns) and binding / raw
+// (goals: a <= 1.3, b <= 1.5, c <= 2.0; d: no growth).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -43,15 +44,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int N = 2'000'000;
 
-double Median(const std::function<void()>& run) {
-  std::vector<double> times;
+double Seconds(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The medians of 7 runs of each, taken in turns, so that a change in the
+// machine's load weighs on both sides alike.
+std::pair<double, double> Medians(const std::function<void()>& ours, const std::function<void()>& raw) {
+  std::vector<double> a, b;
   for (int i = 0; i < 7; ++i) {
-    const auto start = Clock::now();
-    run();
-    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    a.push_back(Seconds(ours));
+    b.push_back(Seconds(raw));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 int RawAdd(lua_State* L) {
@@ -108,17 +117,18 @@ int main(int argc, char** argv) {
 
     lua_getglobal(L, "two");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    const double ourCall = Median([&] {
-      for (int i = 0; i < N; ++i) two.Call(1.0 * i, 2.0);
-    });
-    const double rawCall = Median([&] {
-      for (int i = 0; i < N; ++i) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushnumber(L, 1.0 * i);
-        lua_pushnumber(L, 2.0);
-        if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-      }
-    });
+    const auto [ourCall, rawCall] = Medians(
+        [&] {
+          for (int i = 0; i < N; ++i) two.Call(1.0 * i, 2.0);
+        },
+        [&] {
+          for (int i = 0; i < N; ++i) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pushnumber(L, 1.0 * i);
+            lua_pushnumber(L, 2.0);
+            if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+          }
+        });
     ok &= Report("a host-to-script call, two numbers", ourCall, rawCall, 1.3);
     two.Dispose();
   }
@@ -129,16 +139,24 @@ int main(int argc, char** argv) {
          "function loop_raw(n) local add = raw_add for i = 1, n do add(i, 2) end end "
          "function read_ours(n) local p, v = probe for i = 1, n do v = p.speed end end "
          "function read_raw(n) local f, p, v = raw_speed, probe for i = 1, n do v = f(p) end end");
-  auto loop = [&](const char* fn) {
-    return Median([&] {
-      lua_getglobal(L, fn);
-      lua_pushnumber(L, N);
-      if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-    });
+  auto loops = [&](const char* ours, const char* raw) {
+    auto loop = [L](const char* fn) {
+      return [L, fn] {
+        lua_getglobal(L, fn);
+        lua_pushnumber(L, N);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+      };
+    };
+    return Medians(loop(ours), loop(raw));
   };
-  if (wanted('b'))
-    ok &= Report("b script-to-host static method, two numbers", loop("loop_ours"), loop("loop_raw"), 1.5);
-  if (wanted('c')) ok &= Report("c reading a float field of a host object", loop("read_ours"), loop("read_raw"), 2.0);
+  if (wanted('b')) {
+    const auto [ours, raw] = loops("loop_ours", "loop_raw");
+    ok &= Report("b script-to-host static method, two numbers", ours, raw, 1.5);
+  }
+  if (wanted('c')) {
+    const auto [ours, raw] = loops("read_ours", "read_raw");
+    ok &= Report("c reading a float field of a host object", ours, raw, 2.0);
+  }
   if (!wanted('d')) return ok ? 0 : 1;
 
   // d: value types leave nothing behind

@@ -406,8 +406,40 @@ void Engine::Destroy(Object* obj) {
   mDestroyQueue.emplace_back(obj);
 }
 
+void Engine::Pin(Object* obj, std::weak_ptr<const int> running) {
+  if (!obj) return;
+  std::erase_if(mPinned, [](const PinnedObject& p) { return !p.object.get() || p.running.expired(); });
+  mPinned.push_back(PinnedObject{ObjectRef<Object>(obj), std::move(running)});
+}
+
+void Engine::Unpin(Object* obj) {
+  std::erase_if(mPinned, [obj](const PinnedObject& p) { return !p.object.get() || p.object.get() == obj; });
+}
+
+// Whether removing `obj` now would remove a pinned object whose code runs.
+bool Engine::IsPinned(Object* obj) {
+  for (const PinnedObject& p : mPinned) {
+    Object* pinned = p.object.get();
+    const std::shared_ptr<const int> running = p.running.lock();
+    if (!pinned || !running || *running <= 0) continue;
+    if (pinned == obj) return true;
+    auto* so = dynamic_cast<SceneObject*>(obj);
+    if (!so) continue;
+    SceneObject* at = dynamic_cast<SceneObject*>(pinned);
+    if (!at)
+      if (auto* c = dynamic_cast<Component*>(pinned)) at = c->gameObject();
+    for (Transform* t = at ? at->transform() : nullptr; t; t = t->parent())
+      if (t->gameObject() == so) return true;
+  }
+  return false;
+}
+
 void Engine::DestroyImmediate(Object* obj) {
   if (!obj) return;
+  if (!mPinned.empty() && IsPinned(obj)) {
+    Destroy(obj);
+    return;
+  }
   if (auto* so = dynamic_cast<SceneObject*>(obj)) {
     RemoveSceneObjectTree(so);
   } else if (auto* c = dynamic_cast<Component*>(obj)) {

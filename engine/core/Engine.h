@@ -171,7 +171,15 @@ class Engine {
   // bit): those that override it; removed ones count until the frame ends.
   size_t HookedBehaviours(uint32_t hook) const;
   void Destroy(Object* obj);
+  // Removes at once, except an object code running now stands on (see
+  // Pin): that one is destroyed as by Destroy, at the end of the frame.
   void DestroyImmediate(Object* obj);
+  // Pins `obj` while `*running` > 0: DestroyImmediate of it, or of a scene
+  // object above it, then waits for the frame's end, so the running code
+  // (a script state calling into the host) is not freed under its own
+  // call. The pin goes with the object or with `running`'s owner.
+  void Pin(Object* obj, std::weak_ptr<const int> running);
+  void Unpin(Object* obj);
   // Scene loading: takes effect at the end of the current frame (at once
   // when no frame runs).
   void RequestSceneLoad(int index);
@@ -183,6 +191,7 @@ class Engine {
   friend class Behaviour;
   void RunHooks(FramePhase phase);
   void OrderHooks(int phase);
+  bool IsPinned(Object* obj);
   void DispatchPause(bool paused);
   void DeliverPlatformEvents();
   template <class Call>
@@ -244,6 +253,11 @@ class Engine {
   uint64_t mNextSequence = 1;
   bool mBehaviourGone = false;  // the lists hold refs of removed behaviours
   std::vector<ObjectRef<Object>> mDestroyQueue;
+  struct PinnedObject {
+    ObjectRef<Object> object;
+    std::weak_ptr<const int> running;
+  };
+  std::vector<PinnedObject> mPinned;
   int mActiveScene = -1;
   int mPendingScene = -1;
   bool mStarted = false;

@@ -3,6 +3,8 @@
 // fits it (overloads are told apart by this), how it is read, how a result
 // is pushed, and its name in the script definitions file.
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,6 +51,24 @@ constexpr ScriptType ValueKindOf() {
 template <class T>
 constexpr bool IsValueType = ValueKindOf<T>() != ScriptType::None;
 
+// Whether `v` converts to the integer (or enum) type T: NaN, infinities and
+// numbers past T's range do not.
+template <class T>
+bool IntegerFits(double v) {
+  using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+  return v >= static_cast<double>(std::numeric_limits<I>::min()) &&
+         v < static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+}
+
+// A script number as the integer (or enum) type T; throws for one that does
+// not fit, which the binding raises as "Class.member: number out of range".
+template <class T>
+T ToInteger(double v) {
+  using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+  if (!IntegerFits<T>(v)) throw std::range_error("number out of range");
+  return static_cast<T>(static_cast<I>(v));
+}
+
 template <class T>
 std::string ClassNameOf() {
   if constexpr (requires { T::StaticType(); }) {
@@ -69,7 +89,8 @@ struct ScriptArg<bool> : ScriptArgSupported {
 };
 
 // Integers take integral numbers only, so f(int) and f(float) overloads
-// tell 2 from 2.5.
+// tell 2 from 2.5; a whole number the type cannot hold (and NaN or an
+// infinity) fits but raises "number out of range".
 template <class T>
 struct ScriptArg<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> : ScriptArgSupported {
   static bool Fits(const ScriptStack& s, int i) {
@@ -77,7 +98,12 @@ struct ScriptArg<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<
     if constexpr (std::is_integral_v<T>) return s.IsInteger(i);
     return true;
   }
-  static T Get(const ScriptStack& s, int i) { return static_cast<T>(s.NumberAt(i)); }
+  static T Get(const ScriptStack& s, int i) {
+    if constexpr (std::is_integral_v<T>)
+      return detail::ToInteger<T>(s.NumberAt(i));
+    else
+      return static_cast<T>(s.NumberAt(i));
+  }
   static void Push(ScriptStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
   static std::string Name() { return std::is_integral_v<T> ? "integer" : "number"; }
 };
@@ -85,7 +111,7 @@ struct ScriptArg<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<
 template <class T>
 struct ScriptArg<T, std::enable_if_t<std::is_enum_v<T>>> : ScriptArgSupported {
   static bool Fits(const ScriptStack& s, int i) { return s.TypeAt(i) == ScriptType::Number && s.IsInteger(i); }
-  static T Get(const ScriptStack& s, int i) { return static_cast<T>(static_cast<long long>(s.NumberAt(i))); }
+  static T Get(const ScriptStack& s, int i) { return detail::ToInteger<T>(s.NumberAt(i)); }
   static void Push(ScriptStack& s, T v) { s.PushNumber(static_cast<double>(static_cast<long long>(v))); }
   static std::string Name() { return "integer"; }
 };
@@ -190,7 +216,10 @@ R FromScriptValue(const ScriptValue& v) {
   } else if constexpr (std::is_same_v<R, bool>) {
     const bool* b = std::get_if<bool>(&v);
     return b && *b;
-  } else if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
+  } else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>) {
+    const double* d = std::get_if<double>(&v);
+    return d && IntegerFits<R>(*d) ? ToInteger<R>(*d) : R{};
+  } else if constexpr (std::is_arithmetic_v<R>) {
     const double* d = std::get_if<double>(&v);
     return d ? static_cast<R>(*d) : R{};
   } else if constexpr (std::is_same_v<R, std::string>) {

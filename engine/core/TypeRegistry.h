@@ -32,8 +32,8 @@ struct NumberArgs {
   template <class A>
   std::remove_cvref_t<A> Get(int i) const {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_enum_v<D>)
-      return static_cast<D>(static_cast<long long>(v[i]));
+    if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+      return ToInteger<D>(v[i]);  // range-checked
     else
       return static_cast<D>(v[i]);
   }

@@ -1,26 +1,38 @@
 #include "engine/lua/LuaBinding.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "engine/core/Console.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaGuard.h"
 #include "engine/lua/LuaState.h"
 
 // Lua errors jump over C frames: every function here that raises does so
-// only after its C++ objects are gone, with the message in a plain buffer.
+// only after its C++ objects are gone, with the message in a plain buffer,
+// and reads script values with raw lookups only, so that no script
+// metamethod can raise in the middle of C++ work.
 namespace skiff {
 namespace {
 
-// The first array slot of every binding metatable holds one of these
-// addresses, naming its kind; nothing outside the binding can forge them.
+// Every userdata the binding makes begins with one of these addresses,
+// naming its kind; a userdata of anyone else's never does, whatever
+// metatable a script gives it.
 char KIND_TAGS[32];
 char CACHE_KEY;          // instance id -> userdata, weak values
 char CLASSES_KEY;        // TypeInfo* -> metatable of its objects
+char CLASS_TABLES_KEY;   // class table -> TypeInfo*, and TypeInfo* -> class table
 char INDEX_FACTORY_KEY;  // makes each class's __index (a Lua function)
 char EQ_KEY;             // the one __eq of every object metatable (Lua compares
                          // objects only when both share the same metamethod)
+
+// The userdata header; the payload follows it.
+struct alignas(8) Tag {
+  const char* kind;
+};
 
 struct HostRef {
   uint32_t slot;
@@ -29,187 +41,285 @@ struct HostRef {
   const TypeInfo* type;
 };
 
-using Message = char[320];
-
 Object* Resolve(const HostRef* r) { return r->slot ? Object::Resolve(r->slot, r->generation) : nullptr; }
+
+// The host object reference at `index`, else null. Full userdata only (a
+// light userdata's pointer is never read); every full userdata has at
+// least the tag's bytes readable, those of the smallest ones lying in the
+// allocation's own padding, and only the binding's hold a binding tag.
+const HostRef* ToRef(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+  auto* tag = static_cast<const Tag*>(lua_touserdata(L, index));
+  if (tag->kind != &KIND_TAGS[static_cast<int>(ScriptType::Object)]) return nullptr;
+  return reinterpret_cast<const HostRef*>(tag + 1);
+}
 
 const char* ClassName(const TypeInfo* t) { return t ? t->name.c_str() : "Object"; }
 
-int FailWith(lua_State* L, const char* message) {
-  lua_pushstring(L, message);
-  return lua_error(L);
+const char* KeyName(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : luaL_typename(L, index);
 }
+
+// What a wrapper closure knows, in one upvalue: its member (a ScriptMethod
+// or ScriptProperty, or none), the class it belongs to, the state's core.
+struct Slot {
+  const void* member;
+  const TypeInfo* owner;
+  LuaStateCore* core;
+};
+
+void PushSlot(lua_State* L, const void* member, const TypeInfo* owner, LuaStateCore* core) {
+  *static_cast<Slot*>(lua_newuserdata(L, sizeof(Slot))) = Slot{member, owner, core};
+}
+
+const Slot* SlotAt(lua_State* L, int upvalue) {
+  return static_cast<const Slot*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+bool IsA(const Object* o, const TypeInfo* owner) {
+  const TypeInfo* t = o->GetTypeInfo();
+  return t == owner || (t && t->IsA(owner));
+}
+
+// A host call refused for depth raises in the script that made the host
+// call, the innermost one.
+void TakeDepthError(LuaStateCore* core, LuaErrorText& error) {
+  if (!core || !core->depthExceeded) return;
+  core->depthExceeded = false;
+  if (error.empty()) error.Format("host call depth exceeded");
+}
+
+// Whether `v` may go to an integer parameter: whole, or not finite (which
+// the parameter then refuses as out of range rather than as a fraction).
+bool Integral(double v) { return v == std::trunc(v) || v != v; }
 
 // ---- members -----------------------------------------------------------
 
-// Runs the first overload whose arguments fit; args start at `first`.
-// Numbers in, a number or nothing out, one overload: read the numbers here
-// and skip the general argument stack. -1 when the arguments do not fit
-// (the general path then reports them), else the number of results.
-int CallNumeric(lua_State* L, const ScriptMethod* m, Object* self, int first) {
-  const ScriptOverload& o = m->overloads[0];
-  if (lua_gettop(L) - first + 1 != o.arity) return -1;
-  double args[8];
+// The numbers first..top for a numbers-only overload; false when they do
+// not fit it.
+bool ReadNumbers(lua_State* L, const ScriptOverload& o, int first, double* args) {
+  if (lua_gettop(L) - first + 1 != o.arity) return false;
   for (int i = 0; i < o.arity; ++i) {
     const int at = first + i;
-    if (lua_type(L, at) != LUA_TNUMBER) return -1;
+    if (lua_type(L, at) != LUA_TNUMBER) return false;
     args[i] = lua_tonumber(L, at);
-    if (((o.integerMask >> i) & 1) && args[i] != static_cast<double>(static_cast<long long>(args[i]))) return -1;
+    if (((o.integerMask >> i) & 1) && !Integral(args[i])) return false;
   }
-  static thread_local Message error;
-  bool failed = false;
+  return true;
+}
+
+// Runs a numbers-only overload on numbers read already; pushes its result.
+int CallNumbers(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, const double* args,
+                LuaStateCore* core) {
+  const ScriptOverload& o = m->overloads[0];
+  LuaErrorText error;
   double r = 0;
   try {
     r = o.numeric(o, self, args);
   } catch (const std::exception& e) {
-    std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(m->owner), m->name.c_str(), e.what());
-    failed = true;
+    error.Member(ClassName(owner), m->name.c_str(), e.what());
+  } catch (...) {
+    error.Member(ClassName(owner), m->name.c_str(), "host error");
   }
-  if (failed) return FailWith(L, error);
+  TakeDepthError(core, error);
+  if (!error.empty()) return error.Raise(L);
   if (!o.returnsNumber) return 0;
   lua_pushnumber(L, r);
   return 1;
 }
 
-int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, int first) {
-  Message error;
-  error[0] = 0;
+// Runs the first overload whose arguments (first..top) fit.
+int Dispatch(lua_State* L, const ScriptMethod* m, const TypeInfo* owner, Object* self, int first, LuaStateCore* core) {
+  if (m->overloads.size() == 1 && m->overloads[0].numeric) {
+    double args[8];
+    if (ReadNumbers(L, m->overloads[0], first, args)) return CallNumbers(L, m, owner, self, args, core);
+  }
+  LuaErrorText error;
   int results = 0;
-
   {
+    LuaStackGuard guard(L);
     LuaStack args(L, first);
     bool called = false;
     try {
       for (const ScriptOverload& o : m->overloads) {
         if (!o.fits(args)) continue;
-        results = o.call(self, args);
         called = true;
+        results = guard.Results(o.call(self, args));
         break;
       }
-      if (!called)
-        std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s", ClassName(owner), m->name.c_str());
+      if (!called) error.InvalidArguments(ClassName(owner), m->name.c_str());
     } catch (const std::exception& e) {
-      std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(owner), m->name.c_str(), e.what());
+      error.Member(ClassName(owner), m->name.c_str(), e.what());
+    } catch (...) {
+      error.Member(ClassName(owner), m->name.c_str(), "host error");
     }
+    TakeDepthError(core, error);
+    if (!error.empty()) guard.Restore();
   }
-  if (error[0]) return FailWith(L, error);
+  if (!error.empty()) return error.Raise(L);
   return results;
 }
 
+// upvalue 1: the Slot of the ScriptMethod.
 int CallMethod(lua_State* L) {
-  const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
   const TypeInfo* owner = m->owner;
-  Message error;
-  error[0] = 0;
-  Object* self = nullptr;
-  if (LuaBinding::KindOf(L, 1) != ScriptType::Object) {
-    std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s (call it with ':')", ClassName(owner),
-                  m->name.c_str());
-  } else {
-    const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
-    self = Resolve(r);
-    if (!self)
-      std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type), m->name.c_str(),
-                    ClassName(r->type));
-    else if (!self->GetTypeInfo() || !self->GetTypeInfo()->IsA(owner))
-      std::snprintf(error, sizeof error, "invalid arguments to method: %s.%s", ClassName(owner), m->name.c_str());
-  }
-  if (error[0]) return FailWith(L, error);
-  if (m->overloads.size() == 1 && m->overloads[0].numeric) {
-    const int results = CallNumeric(L, m, self, 2);
-    if (results >= 0) return results;
-  }
-  return Dispatch(L, m, owner, self, 2);
+  LuaErrorText error;
+  const HostRef* r = ToRef(L, 1);
+  Object* self = r ? Resolve(r) : nullptr;
+  if (!r)
+    error.InvalidArguments(ClassName(owner), m->name.c_str(), "call it with ':'");
+  else if (!self)
+    error.Destroyed(ClassName(r->type), m->name.c_str());
+  else if (!IsA(self, owner))
+    error.InvalidArguments(ClassName(owner), m->name.c_str());
+  if (!error.empty()) return error.Raise(L);
+  return Dispatch(L, m, owner, self, 2, slot->core);
 }
 
 int CallStatic(lua_State* L) {
-  const auto* m = static_cast<const ScriptMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-  if (m->overloads.size() == 1 && m->overloads[0].numeric) {
-    const int results = CallNumeric(L, m, nullptr, 1);
-    if (results >= 0) return results;
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
+  return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+}
+
+// A static function of numbers only: the hot path of script-to-host calls,
+// so it reads its arguments itself, one type test and one read each; any
+// that do not fit go the general way, which reports them.
+int CallStaticNumbers(lua_State* L) {
+  const Slot* slot = SlotAt(L, 1);
+  const auto* m = static_cast<const ScriptMethod*>(slot->member);
+  const ScriptOverload& o = m->overloads[0];
+  const int n = o.arity;
+  double args[8];
+  if (lua_gettop(L) != n) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+  for (int i = 0; i < n; ++i) {
+    if (lua_type(L, i + 1) != LUA_TNUMBER) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+    args[i] = lua_tonumber(L, i + 1);
   }
-  return Dispatch(L, m, m->owner, nullptr, 1);
+  for (uint32_t ints = o.integerMask; ints; ints &= ints - 1)
+    if (!Integral(args[__builtin_ctz(ints)])) return Dispatch(L, m, m->owner, nullptr, 1, slot->core);
+  LuaErrorText error;
+  double r = 0;
+  try {
+    r = o.numeric(o, nullptr, args);
+  } catch (const std::exception& e) {
+    error.Member(ClassName(m->owner), m->name.c_str(), e.what());
+  } catch (...) {
+    error.Member(ClassName(m->owner), m->name.c_str(), "host error");
+  }
+  TakeDepthError(slot->core, error);
+  if (!error.empty()) return error.Raise(L);
+  if (!o.returnsNumber) return 0;
+  lua_pushnumber(L, r);
+  return 1;
 }
 
 // Reads property `p` of `self` onto the stack.
-int GetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self) {
-  Message error;
-  error[0] = 0;
+int GetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self, LuaStateCore* core) {
+  LuaErrorText error;
   {
+    LuaStackGuard guard(L);
     LuaStack out(L, 1, 0);  // results only: pushes go on top
     if (!p->get) {
-      std::snprintf(error, sizeof error, "%s.%s: write-only", ClassName(owner), p->name.c_str());
+      error.Member(ClassName(owner), p->name.c_str(), "write-only");
     } else {
       try {
         p->get(self, out);
+        guard.Results(1);
       } catch (const std::exception& e) {
-        std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(owner), p->name.c_str(), e.what());
+        error.Member(ClassName(owner), p->name.c_str(), e.what());
+      } catch (...) {
+        error.Member(ClassName(owner), p->name.c_str(), "host error");
       }
     }
+    TakeDepthError(core, error);
+    if (!error.empty()) guard.Restore();
   }
-  if (error[0]) return FailWith(L, error);
+  if (!error.empty()) return error.Raise(L);
   return 1;
 }
 
 // Sets property `p` of `self` from the value at `index`.
-int SetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self, int index) {
-  Message error;
-  error[0] = 0;
+int SetProperty(lua_State* L, const ScriptProperty* p, const TypeInfo* owner, Object* self, int index,
+                LuaStateCore* core) {
+  LuaErrorText error;
   {
+    LuaStackGuard guard(L);
     LuaStack in(L, index, 1);
     if (!p->set) {
-      std::snprintf(error, sizeof error, "%s.%s: read-only", ClassName(owner), p->name.c_str());
+      error.Member(ClassName(owner), p->name.c_str(), "read-only");
     } else {
       try {
         if (!p->set(self, in, 1))
-          std::snprintf(error, sizeof error, "invalid value for %s.%s: %s expected, got %s", ClassName(owner),
-                        p->name.c_str(), p->typeName ? p->typeName().c_str() : "?", luaL_typename(L, index));
+          error.InvalidValue(ClassName(owner), p->name.c_str(), p->typeName ? p->typeName().c_str() : "?",
+                             luaL_typename(L, index));
       } catch (const std::exception& e) {
-        std::snprintf(error, sizeof error, "%s.%s: %s", ClassName(owner), p->name.c_str(), e.what());
+        error.Member(ClassName(owner), p->name.c_str(), e.what());
+      } catch (...) {
+        error.Member(ClassName(owner), p->name.c_str(), "host error");
       }
     }
+    TakeDepthError(core, error);
+    if (!error.empty()) guard.Restore();
   }
-  if (error[0]) return FailWith(L, error);
+  if (!error.empty()) return error.Raise(L);
   return 0;
 }
 
-// __index of host objects: upvalue 1 the merged member table.
-int ObjectIndex(lua_State* L) {
-  const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
+// The live object `r` for a member of `owner` (the class whose metatable
+// the metamethod came from), else null with the error set.
+Object* Receiver(const HostRef* r, const TypeInfo* owner, const char* member, const char* metamethod,
+                 LuaErrorText& error) {
+  if (!r) {
+    error.InvalidArguments(ClassName(owner), metamethod);
+    return nullptr;
+  }
   Object* self = Resolve(r);
+  if (!self)
+    error.Destroyed(ClassName(r->type), member);
+  else if (r->type != owner && !IsA(self, owner))  // a live object keeps the type it was pushed with
+    error.InvalidArguments(ClassName(owner), metamethod);
+  else
+    return self;
+  return nullptr;
+}
+
+// __index fallback of host objects: upvalue 1 the merged member table, 2
+// the class's Slot.
+int ObjectIndex(lua_State* L) {
+  const Slot* slot = SlotAt(L, 2);
+  LuaErrorText error;
+  const HostRef* r = ToRef(L, 1);
+  Object* self = Receiver(r, slot->owner, KeyName(L, 2), "__index", error);
+  if (!self) return error.Raise(L);
+  lua_settop(L, 2);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   const int kind = lua_type(L, -1);
-  Message error;
-  error[0] = 0;
-  if (!self) {
-    std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type),
-                  lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?", ClassName(r->type));
-  } else if (kind == LUA_TFUNCTION) {
-    return 1;
-  } else if (kind == LUA_TLIGHTUSERDATA) {
+  if (kind == LUA_TFUNCTION) return 1;
+  if (kind == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return GetProperty(L, p, r->type, self);
-  } else {
-    std::snprintf(error, sizeof error, "%s.%s: no such member", ClassName(r->type),
-                  lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2));
+    return GetProperty(L, p, r->type, self, slot->core);
   }
-  return FailWith(L, error);
+  error.Member(ClassName(r->type), KeyName(L, 2), "no such member");
+  return error.Raise(L);
 }
 
-// The getter of one property: upvalue 1 the ScriptProperty.
+// The getter of one property: upvalue 1 the Slot of the ScriptProperty.
 int PropertyGetter(lua_State* L) {
-  const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
-  Object* self = Resolve(r);
-  if (!self) {
-    Message error;
-    std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type), p->name.c_str(),
-                  ClassName(r->type));
-    return FailWith(L, error);
-  }
-  return GetProperty(L, p, r->type, self);
+  const Slot* slot = SlotAt(L, 1);
+  const auto* p = static_cast<const ScriptProperty*>(slot->member);
+  const HostRef* r = ToRef(L, 1);
+  // The common case first: a live object of the getter's class.
+  if (Object* self = r ? Resolve(r) : nullptr; self && r->type == slot->owner)
+    return GetProperty(L, p, r->type, self, slot->core);
+  LuaErrorText error;
+  Object* self = Receiver(r, slot->owner, p->name.c_str(), "__index", error);
+  if (!self) return error.Raise(L);
+  return GetProperty(L, p, r->type, self, slot->core);
 }
 
 // __index of host objects is a Lua function, so the trace compiler sees
@@ -225,41 +335,41 @@ return function(self, key)
   return fallback(self, key)
 end)";
 
+// upvalues as ObjectIndex.
 int ObjectNewIndex(lua_State* L) {
-  const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
-  Object* self = Resolve(r);
+  const Slot* slot = SlotAt(L, 2);
+  LuaErrorText error;
+  const HostRef* r = ToRef(L, 1);
+  Object* self = Receiver(r, slot->owner, KeyName(L, 2), "__newindex", error);
+  if (!self) return error.Raise(L);
+  lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  Message error;
-  error[0] = 0;
-  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  if (!self) {
-    std::snprintf(error, sizeof error, "%s.%s: the %s was destroyed", ClassName(r->type), key, ClassName(r->type));
-  } else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+  const TypeInfo* type = r->type;
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
-    return SetProperty(L, p, r->type, self, 3);
-  } else {
-    std::snprintf(error, sizeof error, "%s.%s: no such field or property to set", ClassName(r->type), key);
+    lua_pop(L, 1);
+    return SetProperty(L, p, type, self, 3, slot->core);
   }
-  return FailWith(L, error);
+  error.Member(ClassName(type), KeyName(L, 2), "no such field or property to set");
+  return error.Raise(L);
 }
 
 // A destroyed object equals null and every other destroyed object.
 int ObjectEq(lua_State* L) {
-  if (LuaBinding::KindOf(L, 1) != ScriptType::Object || LuaBinding::KindOf(L, 2) != ScriptType::Object) {
-    lua_pushboolean(L, 0);
-    return 1;
-  }
-  const auto* a = static_cast<const HostRef*>(lua_touserdata(L, 1));
-  const auto* b = static_cast<const HostRef*>(lua_touserdata(L, 2));
-  Object* oa = Resolve(a);
-  Object* ob = Resolve(b);
-  lua_pushboolean(L, oa == ob);
+  const HostRef* a = ToRef(L, 1);
+  const HostRef* b = ToRef(L, 2);
+  lua_pushboolean(L, a && b && Resolve(a) == Resolve(b));
   return 1;
 }
 
 int ObjectToString(lua_State* L) {
-  const auto* r = static_cast<const HostRef*>(lua_touserdata(L, 1));
+  const HostRef* r = ToRef(L, 1);
+  if (!r) {
+    LuaErrorText error;
+    error.InvalidArguments("Object", "__tostring");
+    return error.Raise(L);
+  }
   Object* o = Resolve(r);
   if (!o)
     lua_pushliteral(L, "null");
@@ -268,44 +378,57 @@ int ObjectToString(lua_State* L) {
   return 1;
 }
 
-// __index/__newindex of class tables: upvalue 1 the static member table.
+// __index/__newindex of class tables: upvalue 1 the static member table, 2
+// the class's Slot.
 int ClassIndex(lua_State* L) {
+  lua_settop(L, 2);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) return 1;  // a static function or nil
   const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
   lua_pop(L, 1);
-  return GetProperty(L, p, owner, nullptr);
+  return GetProperty(L, p, slot->owner, nullptr, slot->core);
 }
 
 int ClassNewIndex(lua_State* L) {
-  const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const Slot* slot = SlotAt(L, 2);
+  const TypeInfo* owner = slot->owner;
+  lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
     const auto* p = static_cast<const ScriptProperty*>(lua_touserdata(L, -1));
-    return SetProperty(L, p, owner, nullptr, 3);
+    lua_pop(L, 1);
+    return SetProperty(L, p, owner, nullptr, 3, slot->core);
   }
-  Message error;
-  std::snprintf(error, sizeof error, "%s.%s: no such static field or property to set", ClassName(owner),
-                lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2));
-  return FailWith(L, error);
+  LuaErrorText error;
+  error.Member(ClassName(owner), KeyName(L, 2), "no such static field or property to set");
+  return error.Raise(L);
 }
 
-// print(...) and ReportError(message) write to the console.
+// print(...) and ReportError(message) write to the console. The line is
+// joined as it goes, so any number of arguments needs three slots.
 int Print(lua_State* L) {
   const int n = lua_gettop(L);
   lua_getglobal(L, "tostring");
-  const int tostring = lua_gettop(L);
+  const int tostring = n + 1;
+  lua_pushliteral(L, "");
   for (int i = 1; i <= n; ++i) {
-    if (i > 1) lua_pushliteral(L, "\t");
+    if (i > 1) {
+      lua_pushliteral(L, "\t");
+      lua_concat(L, 2);
+    }
     lua_pushvalue(L, tostring);
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
+    if (lua_type(L, -1) != LUA_TSTRING && lua_type(L, -1) != LUA_TNUMBER)
+      return luaL_error(L, "'tostring' must return a string to 'print'");
+    lua_concat(L, 2);
   }
-  lua_concat(L, n > 0 ? 2 * n - 1 : 0);
-  Console::Log(lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+  size_t length = 0;
+  const char* line = lua_tolstring(L, -1, &length);
+  Console::Log(std::string_view(line, length));
   return 0;
 }
 
@@ -317,10 +440,15 @@ int ReportError(lua_State* L) {
 // Whether an object is nil or destroyed.
 int IsNull(lua_State* L) {
   bool null = lua_isnoneornil(L, 1);
-  if (!null && LuaBinding::KindOf(L, 1) == ScriptType::Object)
-    null = Resolve(static_cast<const HostRef*>(lua_touserdata(L, 1))) == nullptr;
+  if (const HostRef* r = null ? nullptr : ToRef(L, 1)) null = Resolve(r) == nullptr;
   lua_pushboolean(L, null);
   return 1;
+}
+
+// Binding metatables are not the scripts' to read or replace.
+void Protect(lua_State* L, int metatable) {
+  lua_pushboolean(L, 0);
+  lua_setfield(L, metatable, "__metatable");
 }
 
 // ---- registration ------------------------------------------------------
@@ -332,15 +460,30 @@ void PushClassesTable(lua_State* L) {
 
 // The global table of a type, created when missing.
 void PushGlobalTable(lua_State* L, const std::string& name) {
-  lua_getglobal(L, name.c_str());
+  lua_pushstring(L, name.c_str());
+  lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
-  lua_pushvalue(L, -1);
-  lua_setglobal(L, name.c_str());
+  lua_pushstring(L, name.c_str());
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
-void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics) {
+// Records the table at `table` as the one that stands for `t`.
+void RecordClassTable(lua_State* L, int table, const TypeInfo* t) {
+  lua_pushlightuserdata(L, &CLASS_TABLES_KEY);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  lua_pushvalue(L, table);
+  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
+  lua_rawset(L, -3);
+  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
+  lua_pushvalue(L, table);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics, LuaStateCore* core) {
   for (const ScriptProperty& p : t->properties) {
     if (p.isStatic != statics) continue;
     lua_pushstring(L, p.name.c_str());
@@ -350,8 +493,9 @@ void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics) {
   for (const ScriptMethod& m : t->methods) {
     if (m.isStatic != statics) continue;
     lua_pushstring(L, m.name.c_str());
-    lua_pushlightuserdata(L, const_cast<ScriptMethod*>(&m));
-    lua_pushcclosure(L, statics ? &CallStatic : &CallMethod, 1);
+    PushSlot(L, &m, t, core);
+    const bool numbers = m.overloads.size() == 1 && m.overloads[0].numeric;
+    lua_pushcclosure(L, !statics ? &CallMethod : numbers ? &CallStaticNumbers : &CallStatic, 1);
     lua_rawset(L, table);
   }
 }
@@ -359,24 +503,28 @@ void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics) {
 void BindEnum(lua_State* L, const TypeInfo* t) {
   PushGlobalTable(L, t->name);
   for (const auto& [name, value] : t->enumValues) {
+    lua_pushstring(L, name.c_str());
     lua_pushnumber(L, static_cast<lua_Number>(value));
-    lua_setfield(L, -2, name.c_str());
+    lua_rawset(L, -3);
   }
+  lua_pushliteral(L, "__skifftype");
   lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_setfield(L, -2, "__skifftype");
+  lua_rawset(L, -3);
   lua_pop(L, 1);
 }
 
-// The class table: static members through a metatable, the type tag for
-// type arguments.
-void BindClassTable(lua_State* L, const TypeInfo* t) {
+// The class table: static members through a metatable; the table itself
+// stands for the type in type arguments.
+void BindClassTable(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
   PushGlobalTable(L, t->name);
   const int table = lua_gettop(L);
+  lua_pushliteral(L, "__skifftype");
   lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
-  lua_setfield(L, table, "__skifftype");
+  lua_rawset(L, table);
+  RecordClassTable(L, table, t);
   lua_newtable(L);  // statics: bases first, so a subclass's own win
   const int statics = lua_gettop(L);
-  for (const TypeInfo* b : t->Chain()) AddMembers(L, statics, b, true);
+  for (const TypeInfo* b : t->Chain()) AddMembers(L, statics, b, true, core);
   // Static functions live in the table itself (fast calls); properties stay
   // behind the metatable.
   lua_pushnil(L);
@@ -389,26 +537,27 @@ void BindClassTable(lua_State* L, const TypeInfo* t) {
     lua_pop(L, 1);
   }
   lua_newtable(L);
+  const int mt = lua_gettop(L);
   lua_pushvalue(L, statics);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
+  PushSlot(L, nullptr, t, core);
   lua_pushcclosure(L, &ClassIndex, 2);
-  lua_setfield(L, -2, "__index");
+  lua_setfield(L, mt, "__index");
   lua_pushvalue(L, statics);
-  lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
+  PushSlot(L, nullptr, t, core);
   lua_pushcclosure(L, &ClassNewIndex, 2);
-  lua_setfield(L, -2, "__newindex");
+  lua_setfield(L, mt, "__newindex");
+  Protect(L, mt);
   lua_setmetatable(L, table);
   lua_settop(L, table - 1);
 }
 
 // The metatable of the type's objects, with every member of its chain.
-void BindObjectClass(lua_State* L, const TypeInfo* t) {
+void BindObjectClass(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
   lua_newtable(L);
   const int mt = lua_gettop(L);
-  LuaBinding::SetKind(L, mt, ScriptType::Object);
   lua_newtable(L);
   const int members = lua_gettop(L);
-  for (const TypeInfo* b : t->Chain()) AddMembers(L, members, b, false);
+  for (const TypeInfo* b : t->Chain()) AddMembers(L, members, b, false, core);
   // Split for the index function: methods as they are, properties as getters.
   lua_newtable(L);
   const int methods = lua_gettop(L);
@@ -422,7 +571,7 @@ void BindObjectClass(lua_State* L, const TypeInfo* t) {
       lua_rawset(L, methods);
     } else {
       lua_pushvalue(L, -2);
-      lua_pushvalue(L, -2);
+      PushSlot(L, lua_touserdata(L, -2), t, core);
       lua_pushcclosure(L, &PropertyGetter, 1);
       lua_rawset(L, getters);
     }
@@ -433,12 +582,14 @@ void BindObjectClass(lua_State* L, const TypeInfo* t) {
   lua_pushvalue(L, methods);
   lua_pushvalue(L, getters);
   lua_pushvalue(L, members);
-  lua_pushcclosure(L, &ObjectIndex, 1);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ObjectIndex, 2);
   lua_call(L, 3, 1);
   lua_setfield(L, mt, "__index");
   lua_settop(L, members);
   lua_pushvalue(L, members);
-  lua_pushcclosure(L, &ObjectNewIndex, 1);
+  PushSlot(L, nullptr, t, core);
+  lua_pushcclosure(L, &ObjectNewIndex, 2);
   lua_setfield(L, mt, "__newindex");
   lua_pushlightuserdata(L, &EQ_KEY);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -447,13 +598,14 @@ void BindObjectClass(lua_State* L, const TypeInfo* t) {
   lua_setfield(L, mt, "__tostring");
   lua_pushstring(L, t->name.c_str());
   lua_setfield(L, mt, "__name");
+  Protect(L, mt);
   lua_pop(L, 1);  // members
   PushClassesTable(L);
   lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
   lua_pushvalue(L, mt);
   lua_rawset(L, -3);
   lua_settop(L, mt - 1);
-  BindClassTable(L, t);
+  BindClassTable(L, t, core);
 }
 
 // Pushes the metatable for objects of `t`: its own, else its nearest
@@ -474,14 +626,14 @@ bool PushClassMetatable(lua_State* L, const TypeInfo* t) {
 }
 
 void PushHostRef(lua_State* L, Object* o, const TypeInfo* type) {
-  auto* r = static_cast<HostRef*>(lua_newuserdata(L, sizeof(HostRef)));
+  auto* r = static_cast<HostRef*>(LuaBinding::NewUserdata(L, ScriptType::Object, sizeof(HostRef)));
   *r = HostRef{o ? o->slot() : 0, o ? o->generation() : 0, o ? o->GetInstanceID() : 0, type};
   if (!PushClassMetatable(L, type)) {
     lua_newtable(L);  // an unbound type: an opaque handle that still compares
-    LuaBinding::SetKind(L, lua_gettop(L), ScriptType::Object);
     lua_pushlightuserdata(L, &EQ_KEY);
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setfield(L, -2, "__eq");
+    Protect(L, lua_gettop(L));
   }
   lua_setmetatable(L, -2);
 }
@@ -504,12 +656,8 @@ ScriptType LuaStack::TypeAt(int i) const {
       return ScriptType::String;
     case LUA_TFUNCTION:
       return ScriptType::Function;
-    case LUA_TTABLE: {
-      lua_getfield(mL, at, "__skifftype");
-      const bool isClass = lua_type(mL, -1) == LUA_TLIGHTUSERDATA;
-      lua_pop(mL, 1);
-      return isClass ? ScriptType::Class : ScriptType::Table;
-    }
+    case LUA_TTABLE:
+      return ClassAt(i) ? ScriptType::Class : ScriptType::Table;
     case LUA_TUSERDATA:
       return LuaBinding::KindOf(mL, at);
     default:
@@ -518,9 +666,7 @@ ScriptType LuaStack::TypeAt(int i) const {
 }
 
 bool LuaStack::IsInteger(int i) const {
-  if (lua_type(mL, Abs(i)) != LUA_TNUMBER) return false;
-  const lua_Number n = lua_tonumber(mL, Abs(i));
-  return n == static_cast<lua_Number>(static_cast<long long>(n));
+  return lua_type(mL, Abs(i)) == LUA_TNUMBER && Integral(lua_tonumber(mL, Abs(i)));
 }
 
 std::string_view LuaStack::StringAt(int i) const {
@@ -531,13 +677,18 @@ std::string_view LuaStack::StringAt(int i) const {
 
 Object* LuaStack::ObjectAt(int i) const { return LuaToObject(mL, Abs(i)); }
 
-const void* LuaStack::ValueAt(int i) const { return lua_touserdata(mL, Abs(i)); }
+const void* LuaStack::ValueAt(int i) const { return LuaBinding::Payload(mL, Abs(i), LuaBinding::KindOf(mL, Abs(i))); }
 
+// Only the tables the binding made stand for classes.
 const TypeInfo* LuaStack::ClassAt(int i) const {
-  if (!lua_istable(mL, Abs(i))) return nullptr;
-  lua_getfield(mL, Abs(i), "__skifftype");
+  const int at = Abs(i);
+  if (!lua_istable(mL, at)) return nullptr;
+  lua_pushlightuserdata(mL, &CLASS_TABLES_KEY);
+  lua_rawget(mL, LUA_REGISTRYINDEX);
+  lua_pushvalue(mL, at);
+  lua_rawget(mL, -2);
   const auto* t = static_cast<const TypeInfo*>(lua_touserdata(mL, -1));
-  lua_pop(mL, 1);
+  lua_pop(mL, 2);
   return t;
 }
 
@@ -568,11 +719,11 @@ void LuaStack::PushClass(const TypeInfo* type) {
     lua_pushnil(mL);
     return;
   }
-  lua_getglobal(mL, type->name.c_str());
-  if (ClassAt(lua_gettop(mL) - mFirst + 1) != type) {
-    lua_pop(mL, 1);
-    lua_pushnil(mL);
-  }
+  lua_pushlightuserdata(mL, &CLASS_TABLES_KEY);
+  lua_rawget(mL, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(mL, const_cast<TypeInfo*>(type));
+  lua_rawget(mL, -2);
+  lua_remove(mL, -2);
 }
 
 void LuaStack::PushArray(size_t n, const std::function<void(size_t)>& pushEach) {
@@ -585,18 +736,25 @@ void LuaStack::PushArray(size_t n, const std::function<void(size_t)>& pushEach) 
 
 // ---- host values ---------------------------------------------------------
 
-void LuaBinding::SetKind(lua_State* L, int metatable, ScriptType kind) {
-  lua_pushlightuserdata(L, &KIND_TAGS[static_cast<int>(kind)]);
-  lua_rawseti(L, metatable, 1);
+void* LuaBinding::NewUserdata(lua_State* L, ScriptType kind, size_t size) {
+  auto* tag = static_cast<Tag*>(lua_newuserdata(L, sizeof(Tag) + size));
+  tag->kind = &KIND_TAGS[static_cast<int>(kind)];
+  return tag + 1;
 }
 
+// As ToRef: full userdata only, read no further than the tag until it
+// names the kind.
 ScriptType LuaBinding::KindOf(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return ScriptType::Other;
-  lua_rawgeti(L, -1, 1);
-  const char* tag = static_cast<const char*>(lua_touserdata(L, -1));
-  lua_pop(L, 2);
-  if (tag < KIND_TAGS || tag >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
-  return static_cast<ScriptType>(tag - KIND_TAGS);
+  if (lua_type(L, index) != LUA_TUSERDATA) return ScriptType::Other;
+  const char* kind = static_cast<const Tag*>(lua_touserdata(L, index))->kind;
+  if (kind < KIND_TAGS || kind >= KIND_TAGS + sizeof KIND_TAGS) return ScriptType::Other;
+  return static_cast<ScriptType>(kind - KIND_TAGS);
+}
+
+void* LuaBinding::Payload(lua_State* L, int index, ScriptType kind) {
+  if (kind == ScriptType::Other || lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+  auto* tag = static_cast<Tag*>(lua_touserdata(L, index));
+  return tag->kind == &KIND_TAGS[static_cast<int>(kind)] ? tag + 1 : nullptr;
 }
 
 void LuaPushObject(lua_State* L, Object* o) {
@@ -625,8 +783,8 @@ void LuaPushObject(lua_State* L, Object* o) {
 }
 
 Object* LuaToObject(lua_State* L, int index) {
-  if (LuaBinding::KindOf(L, index) != ScriptType::Object) return nullptr;
-  return Resolve(static_cast<const HostRef*>(lua_touserdata(L, index)));
+  const HostRef* r = ToRef(L, index);
+  return r ? Resolve(r) : nullptr;
 }
 
 void LuaPushScriptValue(lua_State* L, const ScriptValue& v) {
@@ -662,7 +820,7 @@ ScriptValue LuaToScriptValue(lua_State* L, int index) {
     }
     case LUA_TUSERDATA: {
       const ScriptType kind = LuaBinding::KindOf(L, index);
-      const void* p = lua_touserdata(L, index);
+      const void* p = LuaBinding::Payload(L, index, kind);
       switch (kind) {
         case ScriptType::Object:
           return ObjectRef<Object>(LuaToObject(L, index));
@@ -697,12 +855,14 @@ LuaFunction LuaBinding::FunctionArg(const ScriptStack& s, int i) {
   LuaState* state = LuaState::Of(L);
   if (!state) return {};
   lua_pushvalue(L, at);
-  return LuaFunction::FromTop(state->core(), "");
+  return LuaFunction::FromTop(state->core(), "", L);
 }
 
 void LuaBinding::PushFunction(ScriptStack& s, const LuaFunction& f) { f.Push(static_cast<LuaStack&>(s).state()); }
 
 void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
+  LuaState* state = LuaState::Of(L);
+  LuaStateCore* core = state ? state->core().get() : nullptr;
   lua_pushlightuserdata(L, &CACHE_KEY);
   lua_newtable(L);
   lua_newtable(L);
@@ -711,6 +871,9 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
   lua_setmetatable(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushlightuserdata(L, &CLASSES_KEY);
+  lua_newtable(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(L, &CLASS_TABLES_KEY);
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushlightuserdata(L, &EQ_KEY);
@@ -725,9 +888,9 @@ void LuaBinding::Bind(lua_State* L, Object* taskOwner) {
     if (t->isEnum)
       BindEnum(L, t);
     else if (t->isStaticClass)
-      BindClassTable(L, t);
+      BindClassTable(L, t, core);
     else
-      BindObjectClass(L, t);
+      BindObjectClass(L, t, core);
   }
   // `null` is what a destroyed object equals; IsNull(x) also takes nil.
   PushHostRef(L, nullptr, TypeRegistry::Instance().Find("Object"));

@@ -54,10 +54,14 @@ void Bind(lua_State* L, Object* taskOwner);
 // The script function at i as a handle owned by the caller.
 LuaFunction FunctionArg(const ScriptStack& s, int i);
 void PushFunction(ScriptStack& s, const LuaFunction& f);
-// Kind of a userdata made by the binding (Object or a value type), else Other.
+// A new userdata of `kind` with `size` bytes of payload, tagged as the
+// binding's; returns the payload (the caller sets the metatable).
+void* NewUserdata(lua_State* L, ScriptType kind, size_t size);
+// Kind of a userdata made by the binding (Object or a value type), by its
+// tag, else Other.
 ScriptType KindOf(lua_State* L, int index);
-// Marks the metatable at `index` as the binding's, of that kind.
-void SetKind(lua_State* L, int metatable, ScriptType kind);
+// The payload of the binding's userdata of that kind at `index`, else null.
+void* Payload(lua_State* L, int index, ScriptType kind);
 
 // Value types (LuaValues.cpp).
 void BindValueTypes(lua_State* L);

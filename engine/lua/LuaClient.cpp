@@ -17,6 +17,9 @@ void LuaClient::CreateState() {
   std::unique_ptr<LuaFileLoader> loader = InitLoader();
   mState = std::make_unique<LuaState>();
   mState->SetLoader(std::move(loader));
+  // Scripts may destroy this component or its object from inside the state.
+  mState->PinWhileRunning(this);
+  mState->PinWhileRunning(gameObject());
   OpenLibs();
   lua_settop(mState->L(), 0);
   mState->Bind(this);

@@ -36,7 +36,10 @@ void LuaFunction::Ref::Release() {
   ref = LUA_NOREF;
 }
 
-LuaFunction LuaFunction::FromTop(const std::shared_ptr<LuaStateCore>& core, std::string name) {
+LuaFunction LuaFunction::FromTop(const std::shared_ptr<LuaStateCore>& core, std::string name, lua_State* from) {
+  // The reference lives in the main thread's registry, whatever the
+  // coroutine the value came from.
+  if (from && from != core->L) lua_xmove(from, core->L, 1);
   LuaFunction f;
   f.mRef = std::make_shared<Ref>();
   f.mRef->core = core;

@@ -18,20 +18,26 @@ class LuaState;
 // What the state and its handles share: the state dies first, the handles
 // see `L` become null.
 struct LuaStateCore {
+  // Nested host-to-script calls allowed; a deeper one is refused and the
+  // script that asked the host for it gets "host call depth exceeded".
+  static constexpr int MAX_CALL_DEPTH = 200;
+
   lua_State* L = nullptr;
   LuaState* owner = nullptr;
   int tracebackRef = LUA_NOREF;
-  int callDepth = 0;       // host-initiated calls in progress
-  size_t liveHandles = 0;  // references not yet given back
-  size_t disposals = 0;    // references given back, for tests
+  int callDepth = 0;           // host-initiated calls in progress
+  bool depthExceeded = false;  // a call was refused; the binding raises it
+  size_t liveHandles = 0;      // references not yet given back
+  size_t disposals = 0;        // references given back, for tests
 };
 
 class LuaFunction {
  public:
   LuaFunction() = default;
   LuaFunction(std::nullptr_t) {}
-  // Takes the function on top of the stack (popped).
-  static LuaFunction FromTop(const std::shared_ptr<LuaStateCore>& core, std::string name);
+  // Takes the function on top of the stack of `from` (popped): the state's
+  // main thread or one of its coroutines.
+  static LuaFunction FromTop(const std::shared_ptr<LuaStateCore>& core, std::string name, lua_State* from = nullptr);
 
   explicit operator bool() const { return mRef && mRef->ref != LUA_NOREF && alive(); }
   bool operator==(std::nullptr_t) const { return !*this; }
@@ -77,8 +83,13 @@ class LuaFunction {
     if (!r || r->ref == LUA_NOREF) return nullptr;
     LuaStateCore* core = r->core.get();
     lua_State* L = core->L;
+    if (!L) return nullptr;
+    if (core->callDepth >= LuaStateCore::MAX_CALL_DEPTH) {
+      core->depthExceeded = true;
+      return nullptr;
+    }
     // Calls from outside any script start with LUA_MINSTACK free slots.
-    if (!L || ((core->callDepth > 0 || argc > 16) && !lua_checkstack(L, argc + 8))) return nullptr;
+    if ((core->callDepth > 0 || argc > 16) && !lua_checkstack(L, argc + 8)) return nullptr;
     lua_rawgeti(L, LUA_REGISTRYINDEX, core->tracebackRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, r->ref);
     return L;
@@ -87,7 +98,8 @@ class LuaFunction {
     LuaStateCore* core = mRef->core.get();
     ++core->callDepth;
     const int status = lua_pcall(L, argc, results, -(argc + 2));
-    --core->callDepth;
+    // A refusal no script took back ends with the outermost call.
+    if (--core->callDepth == 0) core->depthExceeded = false;
     if (status != 0) {
       Failed(L);
       return false;

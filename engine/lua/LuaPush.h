@@ -59,7 +59,11 @@ template <class R>
 R LuaGet(lua_State* L, int index) {
   if constexpr (std::is_same_v<R, bool>) {
     return lua_toboolean(L, index) != 0;
-  } else if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
+  } else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>) {
+    if (!lua_isnumber(L, index)) return R{};
+    const double v = lua_tonumber(L, index);
+    return detail::IntegerFits<R>(v) ? detail::ToInteger<R>(v) : R{};
+  } else if constexpr (std::is_arithmetic_v<R>) {
     return lua_isnumber(L, index) ? static_cast<R>(lua_tonumber(L, index)) : R{};
   } else if constexpr (std::is_same_v<R, std::string>) {
     size_t n = 0;

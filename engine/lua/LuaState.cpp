@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Console.h"
+#include "engine/core/Engine.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaFileLoader.h"
 #include "engine/lua/LuaWaits.h"
@@ -92,6 +93,8 @@ LuaState::LuaState() : mCore(std::make_shared<LuaStateCore>()), mWaits(std::make
 }
 
 LuaState::~LuaState() {
+  if (Engine* engine = Engine::Instance())
+    for (const ObjectRef<Object>& pinned : mPinned) engine->Unpin(pinned.get());
   lua_State* L = mCore->L;
   mWaits->StopAll();  // no coroutine of this state resumes
   // Handles outliving the state turn inert; none may touch it now.
@@ -158,6 +161,13 @@ void LuaState::Preload(const char* name, lua_CFunction opener) {
   lua_pop(L, 2);
 }
 
+void LuaState::PinWhileRunning(Object* obj) {
+  Engine* engine = Engine::Instance();
+  if (!obj || !engine) return;
+  engine->Pin(obj, std::shared_ptr<const int>(mCore, &mCore->callDepth));
+  mPinned.emplace_back(obj);
+}
+
 void LuaState::Bind(Object* taskOwner) { LuaBinding::Bind(mCore->L, taskOwner); }
 
 bool LuaState::Start() {
@@ -178,6 +188,10 @@ bool LuaState::DoFile(const std::string& fileName) {
 
 bool LuaState::DoString(std::string_view code, const std::string& chunkName) {
   lua_State* L = mCore->L;
+  if (mCore->callDepth >= LuaStateCore::MAX_CALL_DEPTH) {
+    mCore->depthExceeded = true;
+    return false;
+  }
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, mCore->tracebackRef);
   bool ok = luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) == 0;
@@ -197,7 +211,9 @@ LuaFunction LuaState::GetFunction(const std::string& name, bool logMiss) {
   // Walked in a protected call: a table's __index may raise.
   lua_pushcfunction(L, &FindFunction);
   lua_pushlstring(L, name.data(), name.size());
+  ++mCore->callDepth;
   const bool found = lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1);
+  --mCore->callDepth;
   if (!found) {
     lua_settop(L, top);
     if (logMiss) Console::Warning("Lua function " + name + " not exists");

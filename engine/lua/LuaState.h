@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -51,6 +52,12 @@ class LuaState {
   // StopCoroutine, StartCoroutine), whose tasks die with `taskOwner`.
   void Bind(Object* taskOwner);
 
+  // While the state runs a call, destroying `obj` at once (or a scene
+  // object above it) waits for the frame's end: for the objects whose
+  // destruction would close this state or free its caller.
+  void PinWhileRunning(Object* obj);
+  bool running() const { return mCore->callDepth > 0; }
+
   // Logs "LuaState start" and runs the start-up script.
   bool Start();
   // Runs a script file through the loader. False (logged) when it is
@@ -75,6 +82,7 @@ class LuaState {
   std::shared_ptr<LuaStateCore> mCore;
   std::unique_ptr<LuaFileLoader> mLoader;
   std::unique_ptr<LuaWaits> mWaits;
+  std::vector<ObjectRef<Object>> mPinned;
 };
 
 }  // namespace skiff

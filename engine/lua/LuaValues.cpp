@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/lua/LuaBinding.h"
+#include "engine/lua/LuaGuard.h"
 
 namespace skiff {
 namespace {
@@ -46,15 +47,24 @@ double Get(const ValueType* t, const void* p, int i) {
   return static_cast<const float*>(p)[i];
 }
 
+// False when an integer field cannot hold `v`.
+bool Fits(const ValueType* t, double v) { return !t->integers || (v > -2147483649.0 && v < 2147483648.0); }
+
 void Set(const ValueType* t, void* p, int i, double v) {
   if (t->integers)
-    static_cast<int*>(p)[i] = static_cast<int>(v);
+    static_cast<int*>(p)[i] = Fits(t, v) ? static_cast<int>(v) : 0;
   else
     static_cast<float*>(p)[i] = static_cast<float>(v);
 }
 
+int OutOfRange(lua_State* L, const ValueType* t, const char* member) {
+  LuaErrorText error;
+  error.Member(t->name, member, "number out of range");
+  return error.Raise(L);
+}
+
 void* NewValue(lua_State* L, const ValueType* t) {
-  void* p = lua_newuserdata(L, t->size);
+  void* p = LuaBinding::NewUserdata(L, t->kind, t->size);
   std::memset(p, 0, t->size);
   lua_pushlightuserdata(L, &METATABLE_KEYS[IndexOf(t)]);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -62,10 +72,20 @@ void* NewValue(lua_State* L, const ValueType* t) {
   return p;
 }
 
-const ValueType* Check(lua_State* L, int index, const ValueType* expected) {
-  const ScriptType kind = LuaBinding::KindOf(L, index);
-  if (kind == expected->kind) return expected;
-  return nullptr;
+// The payload of a value of type `t` at `index`, else null.
+void* At(lua_State* L, int index, const ValueType* t) { return LuaBinding::Payload(L, index, t->kind); }
+bool Check(lua_State* L, int index, const ValueType* t) { return At(L, index, t) != nullptr; }
+
+// The value a metamethod of `t` was called on; raises when argument 1 is
+// none (the metamethod called directly with something else).
+void* Self(lua_State* L, const ValueType* t, const char* member) {
+  void* p = At(L, 1, t);
+  if (!p) {
+    LuaErrorText error;
+    error.InvalidArguments(t->name, member);
+    error.Raise(L);
+  }
+  return p;
 }
 
 int FieldOf(const ValueType* t, const char* key) {
@@ -83,7 +103,7 @@ double Length(const ValueType* t, const void* p) {
 // upvalue 1: the ValueType, 2: the methods table.
 int ValueIndex(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const void* p = lua_touserdata(L, 1);
+  const void* p = Self(L, t, "__index");
   if (lua_type(L, 2) == LUA_TSTRING) {
     const char* key = lua_tostring(L, 2);
     const int f = FieldOf(t, key);
@@ -117,13 +137,14 @@ int ValueIndex(lua_State* L) {
 
 int ValueNewIndex(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
-  void* p = lua_touserdata(L, 1);
+  void* p = Self(L, t, "__newindex");
   const int f = lua_type(L, 2) == LUA_TSTRING ? FieldOf(t, lua_tostring(L, 2)) : -1;
   if (f < 0)
     return luaL_error(L, "%s.%s: no such field to set", t->name,
                       lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?");
   if (lua_type(L, 3) != LUA_TNUMBER)
     return luaL_error(L, "invalid value for %s.%s: number expected", t->name, t->fields[f]);
+  if (!Fits(t, lua_tonumber(L, 3))) return OutOfRange(L, t, t->fields[f]);
   Set(t, p, f, lua_tonumber(L, 3));
   return 0;
 }
@@ -134,13 +155,13 @@ int ValueEq(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  lua_pushboolean(L, std::memcmp(lua_touserdata(L, 1), lua_touserdata(L, 2), t->size) == 0);
+  lua_pushboolean(L, std::memcmp(At(L, 1, t), At(L, 2, t), t->size) == 0);
   return 1;
 }
 
 int ValueToString(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const void* p = lua_touserdata(L, 1);
+  const void* p = Self(L, t, "__tostring");
   char text[160];
   int n = std::snprintf(text, sizeof text, "(");
   for (int i = 0; i < t->count; ++i)
@@ -155,8 +176,8 @@ template <int OP>
 int ValueArith(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (!Check(L, 1, t) || !Check(L, 2, t)) return luaL_error(L, "%s: both operands must be %s values", t->name, t->name);
-  const void* a = lua_touserdata(L, 1);
-  const void* b = lua_touserdata(L, 2);
+  const void* a = At(L, 1, t);
+  const void* b = At(L, 2, t);
   void* out = NewValue(L, t);
   for (int i = 0; i < t->count; ++i)
     Set(t, out, i, OP == 0 ? Get(t, a, i) + Get(t, b, i) : Get(t, a, i) - Get(t, b, i));
@@ -168,14 +189,14 @@ int ValueArith(lua_State* L) {
 int ValueMul(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (t->kind == ScriptType::Quaternion && Check(L, 1, t)) {
-    const auto* q = static_cast<const Quaternion*>(lua_touserdata(L, 1));
+    const auto* q = static_cast<const Quaternion*>(At(L, 1, t));
     if (Check(L, 2, t)) {
-      const Quaternion r = *q * *static_cast<const Quaternion*>(lua_touserdata(L, 2));
+      const Quaternion r = *q * *static_cast<const Quaternion*>(At(L, 2, t));
       *static_cast<Quaternion*>(NewValue(L, t)) = r;
       return 1;
     }
-    if (LuaBinding::KindOf(L, 2) == ScriptType::Vector3) {
-      const Vector3 v = *q * *static_cast<const Vector3*>(lua_touserdata(L, 2));
+    if (const void* v3 = LuaBinding::Payload(L, 2, ScriptType::Vector3)) {
+      const Vector3 v = *q * *static_cast<const Vector3*>(v3);
       *static_cast<Vector3*>(NewValue(L, TypeOf(ScriptType::Vector3))) = v;
       return 1;
     }
@@ -183,7 +204,8 @@ int ValueMul(lua_State* L) {
   }
   const int value = Check(L, 1, t) ? 1 : 2;
   const int other = 3 - value;
-  const void* a = lua_touserdata(L, value);
+  const void* a = At(L, value, t);
+  if (!a) return luaL_error(L, "%s: multiply by a number or a %s", t->name, t->name);
   if (lua_type(L, other) == LUA_TNUMBER) {
     const double k = lua_tonumber(L, other);
     void* out = NewValue(L, t);
@@ -191,7 +213,7 @@ int ValueMul(lua_State* L) {
     return 1;
   }
   if (Check(L, other, t)) {
-    const void* b = lua_touserdata(L, other);
+    const void* b = At(L, other, t);
     void* out = NewValue(L, t);
     for (int i = 0; i < t->count; ++i) Set(t, out, i, Get(t, a, i) * Get(t, b, i));
     return 1;
@@ -202,7 +224,7 @@ int ValueMul(lua_State* L) {
 int ValueDiv(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (!Check(L, 1, t) || lua_type(L, 2) != LUA_TNUMBER) return luaL_error(L, "%s: divide by a number", t->name);
-  const void* a = lua_touserdata(L, 1);
+  const void* a = At(L, 1, t);
   const double k = lua_tonumber(L, 2);
   void* out = NewValue(L, t);
   for (int i = 0; i < t->count; ++i) Set(t, out, i, Get(t, a, i) / k);
@@ -211,7 +233,7 @@ int ValueDiv(lua_State* L) {
 
 int ValueUnm(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const void* a = lua_touserdata(L, 1);
+  const void* a = Self(L, t, "__unm");
   void* out = NewValue(L, t);
   for (int i = 0; i < t->count; ++i) Set(t, out, i, -Get(t, a, i));
   return 1;
@@ -230,6 +252,7 @@ int ValueNew(lua_State* L) {
     const int at = first + i;
     if (at > top || lua_isnil(L, at)) continue;
     if (lua_type(L, at) != LUA_TNUMBER) return luaL_error(L, "invalid arguments to method: %s.New", t->name);
+    if (!Fits(t, lua_tonumber(L, at))) return OutOfRange(L, t, "New");
     Set(t, out, i, lua_tonumber(L, at));
   }
   return 1;
@@ -239,7 +262,7 @@ int ValueNew(lua_State* L) {
 int ValueClone(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (!Check(L, 1, t)) return luaL_error(L, "invalid arguments to method: %s.Clone", t->name);
-  const void* a = lua_touserdata(L, 1);
+  const void* a = At(L, 1, t);
   std::memcpy(NewValue(L, t), a, t->size);
   return 1;
 }
@@ -248,18 +271,18 @@ int ValueClone(lua_State* L) {
 int ValueSet(lua_State* L) {
   const auto* t = static_cast<const ValueType*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (!Check(L, 1, t)) return luaL_error(L, "invalid arguments to method: %s.Set", t->name);
-  void* p = lua_touserdata(L, 1);
+  void* p = At(L, 1, t);
+  for (int i = 0; i < t->count; ++i)
+    if (lua_type(L, 2 + i) == LUA_TNUMBER && !Fits(t, lua_tonumber(L, 2 + i))) return OutOfRange(L, t, "Set");
   for (int i = 0; i < t->count; ++i)
     if (lua_type(L, 2 + i) == LUA_TNUMBER) Set(t, p, i, lua_tonumber(L, 2 + i));
   return 0;
 }
 
 const Vector3* Vec3(lua_State* L, int i, const char* what) {
-  if (LuaBinding::KindOf(L, i) != ScriptType::Vector3) {
-    luaL_error(L, "invalid arguments to method: Vector3.%s", what);
-    return nullptr;
-  }
-  return static_cast<const Vector3*>(lua_touserdata(L, i));
+  const void* p = LuaBinding::Payload(L, i, ScriptType::Vector3);
+  if (!p) luaL_error(L, "invalid arguments to method: Vector3.%s", what);
+  return static_cast<const Vector3*>(p);
 }
 
 int Vector3Dot(lua_State* L) {
@@ -288,8 +311,8 @@ int Vector3Lerp(lua_State* L) {
 
 int QuaternionEuler(lua_State* L) {
   float x = 0, y = 0, z = 0;
-  if (LuaBinding::KindOf(L, 1) == ScriptType::Vector3) {
-    const Vector3 v = *static_cast<const Vector3*>(lua_touserdata(L, 1));
+  if (const void* p = LuaBinding::Payload(L, 1, ScriptType::Vector3)) {
+    const Vector3 v = *static_cast<const Vector3*>(p);
     x = v.x, y = v.y, z = v.z;
   } else {
     x = static_cast<float>(luaL_checknumber(L, 1));
@@ -360,9 +383,7 @@ void LuaPushValue(lua_State* L, ScriptType kind, const void* payload) {
   std::memcpy(NewValue(L, t), payload, t->size);
 }
 
-const void* LuaToValue(lua_State* L, int index, ScriptType kind) {
-  return LuaBinding::KindOf(L, index) == kind ? lua_touserdata(L, index) : nullptr;
-}
+const void* LuaToValue(lua_State* L, int index, ScriptType kind) { return LuaBinding::Payload(L, index, kind); }
 
 void LuaBinding::BindValueTypes(lua_State* L) {
   for (const ValueType& type : TYPES) {
@@ -389,7 +410,8 @@ void LuaBinding::BindValueTypes(lua_State* L) {
 
     lua_newtable(L);  // instance metatable
     const int mt = lua_gettop(L);
-    LuaBinding::SetKind(L, mt, t->kind);
+    lua_pushboolean(L, 0);  // not the scripts' to read or replace
+    lua_setfield(L, mt, "__metatable");
     lua_pushlightuserdata(L, const_cast<ValueType*>(t));
     lua_pushvalue(L, methods);
     lua_pushcclosure(L, &ValueIndex, 2);
@@ -431,6 +453,8 @@ void LuaBinding::BindValueTypes(lua_State* L) {
     lua_newtable(L);
     SetClosure(L, lua_gettop(L), "__call", &ValueNew, t);
     SetClosure(L, lua_gettop(L), "__index", &ClassConstant, t);
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, cls);
     lua_settop(L, methods - 1);
   }

@@ -49,10 +49,12 @@ char OWNER_KEY;
 
 enum class WaitKind { Seconds, NextFrame, EndOfFrame, FixedUpdate };
 
-// Resumes `co` with `argc` values on its stack; reports a script error with
-// the coroutine's traceback.
-void Resume(lua_State* L, lua_State* co, int argc) {
+// Resumes `co` with `argc` values on its stack, as one more host-to-script
+// call; reports a script error with the coroutine's traceback.
+void Resume(lua_State* L, lua_State* co, int argc, LuaStateCore* core) {
+  ++core->callDepth;
   const int status = lua_resume(co, argc);
+  --core->callDepth;
   if (status == 0 || status == LUA_YIELD) {
     if (status == 0) lua_settop(co, 0);
     return;
@@ -88,7 +90,7 @@ Task ResumeAfter(std::weak_ptr<LuaStateCore> weak, lua_State* co, uint64_t seria
   // Keep the thread referenced while it runs; a new wait takes its own.
   const int ref = core->owner->waits().Take(co);
   // A script may have resumed the coroutine past this wait to its end.
-  if (lua_status(co) == LUA_YIELD) Resume(L, co, 0);
+  if (lua_status(co) == LUA_YIELD) Resume(L, co, 0, core.get());
   if (core->L) luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
@@ -138,14 +140,83 @@ int StopCoroutine(lua_State* L) {
   return 0;
 }
 
+LuaStateCore* CoreOf(lua_State* L) {
+  LuaState* state = LuaState::Of(L);
+  return state ? state->core().get() : nullptr;
+}
+
+int DepthExceeded(lua_State* L) { return luaL_error(L, "host call depth exceeded"); }
+
 int StartCoroutine(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
+  LuaStateCore* core = CoreOf(L);
+  if (!core || !core->L) return luaL_error(L, "no coroutines while the script state closes");
+  if (core->callDepth >= LuaStateCore::MAX_CALL_DEPTH) return DepthExceeded(L);
   const int argc = lua_gettop(L) - 1;
   lua_State* co = lua_newthread(L);
   lua_insert(L, 1);  // the thread stays on this stack while it first runs
   lua_xmove(L, co, argc + 1);
-  Resume(L, co, argc);
+  Resume(L, co, argc, core);
   lua_settop(L, 1);
+  return 1;
+}
+
+// A coroutine the script resumes itself leaves the wait it was suspended
+// at: that wait's task must not resume it again.
+void LeaveWait(LuaStateCore* core, lua_State* co) {
+  if (!core->L || !core->owner) return;
+  TaskHandle task;
+  const int ref = core->owner->waits().Take(co, &task);
+  if (ref == LUA_NOREF) return;
+  luaL_unref(core->L, LUA_REGISTRYINDEX, ref);
+  task.Stop();
+}
+
+// coroutine.resume over the library's (upvalue 1), counted as a nested
+// call: each resume nests on the C stack.
+int ResumeByHand(lua_State* L) {
+  lua_State* co = lua_tothread(L, 1);
+  if (!co) return luaL_typerror(L, 1, "coroutine");
+  LuaStateCore* core = CoreOf(L);
+  if (!core) return luaL_error(L, "no coroutines while the script state closes");
+  if (core->callDepth >= LuaStateCore::MAX_CALL_DEPTH) return DepthExceeded(L);
+  LeaveWait(core, co);
+  const int argc = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  ++core->callDepth;
+  lua_call(L, argc, LUA_MULTRET);  // raises only for memory
+  --core->callDepth;
+  return lua_gettop(L);
+}
+
+// The function coroutine.wrap returns: upvalue 1 the coroutine, 2 our
+// resume. Errors carry on with the caller's position, as the library's do.
+int WrappedResume(lua_State* L) {
+  const int argc = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_insert(L, 1);
+  lua_call(L, argc + 1, LUA_MULTRET);
+  if (lua_toboolean(L, 1)) return lua_gettop(L) - 1;
+  lua_settop(L, 2);
+  if (lua_isstring(L, 2)) {
+    luaL_where(L, 1);
+    lua_insert(L, 2);
+    lua_concat(L, 2);
+  }
+  return lua_error(L);
+}
+
+// coroutine.wrap over our resume; upvalue 1 our resume.
+int Wrap(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_State* co = lua_newthread(L);
+  lua_pushvalue(L, 1);
+  lua_xmove(L, co, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushcclosure(L, &WrappedResume, 2);
   return 1;
 }
 
@@ -162,6 +233,18 @@ void LuaBinding::BindWaits(lua_State* L, Object* taskOwner) {
     lua_pushcfunction(L, r.func);
     lua_setglobal(L, r.name);
   }
+  lua_getglobal(L, "coroutine");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_getfield(L, -1, "resume");
+  lua_pushcclosure(L, &ResumeByHand, 1);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, "resume");
+  lua_pushcclosure(L, &Wrap, 1);
+  lua_setfield(L, -2, "wrap");
+  lua_pop(L, 1);
 }
 
 }  // namespace skiff
