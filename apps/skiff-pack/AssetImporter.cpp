@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+// Before the vorbis header, whose one-letter macros would break it.
+#include "engine/core/Template.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_vorbis.h>
 
@@ -131,6 +134,8 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
     json tree;
     if (!ParseJson(a.payload, tree, why)) return false;
     if (!tree.is_object()) return *why = "is not a template: the top level must be an object", false;
+    std::string reason;
+    if (!CheckTemplate(tree, &reason)) return *why = "is not a template: " + reason, false;
     a.record["type"] = "Prefab";
     CollectReferences(tree, a.references);
     return true;
