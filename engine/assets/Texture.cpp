@@ -44,11 +44,33 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
   return true;
 }
 
+bool Texture::ReadHeader(const uint8_t* data, size_t size, int& width, int& height, std::string* why) {
+  static constexpr uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr uint8_t JPEG[] = {0xff, 0xd8, 0xff};
+  auto startsWith = [&](const auto& magic) {
+    return size >= sizeof(magic) && std::memcmp(data, magic, sizeof(magic)) == 0;
+  };
+  int channels = 0;
+  width = height = 0;
+  if (!(startsWith(PNG) || startsWith(JPEG)) || size > static_cast<size_t>(INT_MAX) ||
+      !stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 || height <= 0) {
+    if (why) *why = "not a PNG or JPEG image";
+    return false;
+  }
+  if (width > kMaxSize || height > kMaxSize) {
+    if (why)
+      *why = std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " + std::to_string(kMaxSize) +
+             " a side";
+    return false;
+  }
+  return true;
+}
+
 bool Texture::SetEncoded(std::vector<uint8_t> bytes) {
-  int w = 0, h = 0, channels = 0;
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) ||
-      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
-    Console::Error("Texture " + name() + ": not a PNG or JPEG image");
+  int w = 0, h = 0;
+  std::string why;
+  if (!ReadHeader(bytes.data(), bytes.size(), w, h, &why)) {
+    Console::Error("Texture " + name() + ": " + why);
     return false;
   }
   mWidth = w;
@@ -73,14 +95,20 @@ bool Texture::ReleasePixels() {
 
 void Texture::Decode() const {
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
+  // Bytes read again from the bundle get the same check as the first ones.
+  std::string why;
+  stbi_uc* data = nullptr;
+  if (ReadHeader(mEncoded.data(), mEncoded.size(), w, h, &why)) {
+    data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
+    const char* reason = data ? nullptr : stbi_failure_reason();
+    why = data ? "size changed" : reason ? reason : "damaged";
+  }
   // The bytes are dropped either way: decoded they are no longer needed, and
   // a failed decode is reported once, not on every access.
   std::vector<uint8_t> encoded;
   encoded.swap(mEncoded);
   if (!data || w != mWidth || h != mHeight) {
-    Console::Error("Texture " + name() + ": cannot decode image: " +
-                   (data ? std::string("size changed") : std::string(stbi_failure_reason())));
+    Console::Error("Texture " + name() + ": cannot decode image: " + why);
     stbi_image_free(data);
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,9 +34,14 @@ class Texture final : public Object {
   bool SetPixels(std::vector<uint8_t> rgba);
 
   // Takes PNG or JPEG bytes: the size is read from the header at once, the
-  // pixels on demand. False (logged, texture unchanged) when the bytes are
-  // not an image stb_image understands.
+  // pixels on demand. False (logged, texture unchanged) when ReadHeader
+  // refuses them.
   bool SetEncoded(std::vector<uint8_t> bytes);
+  // The size of a PNG or JPEG image from its header. False, with `why`, for
+  // other formats (the decoder knows more, but content has only these two),
+  // unreadable headers and sides beyond kMaxSize pixels.
+  static constexpr int kMaxSize = 8192;
+  static bool ReadHeader(const uint8_t* data, size_t size, int& width, int& height, std::string* why = nullptr);
   const std::vector<uint8_t>& encoded() const { return mEncoded; }
 
   // Where the encoded bytes can be read again (the bundle entry), so the

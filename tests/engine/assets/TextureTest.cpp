@@ -1,5 +1,7 @@
 #include "engine/assets/Texture.h"
 
+#include <stb/stb_image.h>
+
 #include "tests/engine/assets/BundleFiles.h"
 #include "tests/support/EngineFixture.h"
 
@@ -49,6 +51,39 @@ TEST_F(TextureTest, BytesThatAreNoImageAreRefusedAndLogged) {
   EXPECT_TRUE(mConsole->Contains("Texture broken: not a PNG or JPEG image"));
   EXPECT_EQ(t.width(), 4);
   EXPECT_FALSE(t.hasPixels());
+}
+
+TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
+  // A 1x1 GIF and a 1x1 BMP: the decoder reads both, content has neither.
+  const std::string gif(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
+      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+      35);
+  std::string bmp("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0", 38);
+  bmp.resize(0x3a, '\0');
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"gif", gif, "Texture t: not a PNG or JPEG image"},
+      {"bmp", bmp, "Texture t: not a PNG or JPEG image"},
+      {"wide", test::Png(Texture::kMaxSize + 1, 1), "Texture t: 8193x1 pixels, more than 8192 a side"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(
+        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(c.bytes.data()), int(c.bytes.size()), &w, &h, &n));
+    Texture t(2, 2);
+    t.setName("t");
+    EXPECT_FALSE(t.SetEncoded(Bytes(c.bytes)));
+    EXPECT_TRUE(mConsole->Contains(c.line));
+    EXPECT_EQ(t.width(), 2);
+  }
+  Texture t;
+  EXPECT_TRUE(t.SetEncoded(Bytes(test::Png(Texture::kMaxSize, 1))));
 }
 
 TEST_F(TextureTest, ATruncatedImageFailsOnceAtDecode) {
