@@ -1,7 +1,9 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -119,7 +121,9 @@ bool CheckMeta(const std::string& type, const json& meta, std::string* why) {
   }
   if (type == "Font") {
     if (meta.contains("family") && !meta["family"].is_string()) return *why = "\"family\" must be a string", false;
-    if (meta.contains("size") && !meta["size"].is_number_integer()) return *why = "\"size\" must be an integer", false;
+    if (meta.contains("size") && (!meta["size"].is_number_integer() || meta["size"].get<int64_t>() < 0 ||
+                                  meta["size"].get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())))
+      return *why = "\"size\" must be an integer", false;
   }
   return true;
 }

@@ -2,9 +2,28 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
+// The decoder is built here rather than taken from the system library: only
+// the two formats content uses, a bound on sides above ReadHeader's (which
+// says why), and zeroed allocations, since it reads tables a damaged JPEG
+// never defined from memory it did not fill.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(p, size) std::realloc(p, size)
+#define STBI_FREE(p) std::free(p)
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 #include "engine/core/Console.h"
 
@@ -44,6 +63,34 @@ bool Texture::SetPixels(std::vector<uint8_t> rgba) {
   return true;
 }
 
+namespace {
+
+// The decoder trusts a JPEG's Huffman tables to hold at most 256 codes and
+// writes past its tables when one holds more. Every table it could read
+// starts after the bytes FF C4, so each such place is read the way it
+// would read it (bytes past the end as zero) and refused when too big.
+bool JpegTablesFit(const uint8_t* data, size_t size) {
+  auto at = [&](size_t i) -> int { return i < size ? data[i] : 0; };
+  for (size_t m = 0; m + 1 < size; ++m) {
+    if (data[m] != 0xff || data[m + 1] != 0xc4) continue;
+    size_t p = m + 2;
+    long left = (at(p) << 8 | at(p + 1)) - 2;
+    p += 2;
+    while (left > 0 && p < size) {
+      const int q = at(p);
+      if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the decoder itself
+      int n = 0;
+      for (int i = 0; i < 16; ++i) n += at(p + 1 + static_cast<size_t>(i));
+      if (n > 256) return false;
+      p += 17 + static_cast<size_t>(n);
+      left -= 17 + n;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Texture::ReadHeader(const uint8_t* data, size_t size, int& width, int& height, std::string* why) {
   static constexpr uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   static constexpr uint8_t JPEG[] = {0xff, 0xd8, 0xff};
@@ -52,6 +99,10 @@ bool Texture::ReadHeader(const uint8_t* data, size_t size, int& width, int& heig
   };
   int channels = 0;
   width = height = 0;
+  if (startsWith(JPEG) && !JpegTablesFit(data, size)) {
+    if (why) *why = "damaged JPEG image (a Huffman table of more than 256 codes)";
+    return false;
+  }
   if (!(startsWith(PNG) || startsWith(JPEG)) || size > static_cast<size_t>(INT_MAX) ||
       !stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 || height <= 0) {
     if (why) *why = "not a PNG or JPEG image";

@@ -1,7 +1,5 @@
 #include "engine/assets/Texture.h"
 
-#include <stb/stb_image.h>
-
 #include "tests/engine/assets/BundleFiles.h"
 #include "tests/support/EngineFixture.h"
 
@@ -54,7 +52,7 @@ TEST_F(TextureTest, BytesThatAreNoImageAreRefusedAndLogged) {
 }
 
 TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
-  // A 1x1 GIF and a 1x1 BMP: the decoder reads both, content has neither.
+  // A 1x1 GIF and a 1x1 BMP: images, but not of the formats content has.
   const std::string gif(
       "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
       "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
@@ -66,16 +64,20 @@ TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
     std::string bytes;
     const char* line;
   };
+  // A JPEG whose first Huffman table claims 16 x 32 codes: the decoder would
+  // write past its tables.
+  std::string jpeg = test::Jpeg(4, 4);
+  const size_t dht = jpeg.find("\xff\xc4");
+  ASSERT_NE(dht, std::string::npos);
+  for (size_t i = 0; i < 16; ++i) jpeg[dht + 5 + i] = 32;
   const Case cases[] = {
       {"gif", gif, "Texture t: not a PNG or JPEG image"},
       {"bmp", bmp, "Texture t: not a PNG or JPEG image"},
       {"wide", test::Png(Texture::kMaxSize + 1, 1), "Texture t: 8193x1 pixels, more than 8192 a side"},
+      {"huffman", jpeg, "Texture t: damaged JPEG image (a Huffman table of more than 256 codes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    int w = 0, h = 0, n = 0;
-    ASSERT_TRUE(
-        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(c.bytes.data()), int(c.bytes.size()), &w, &h, &n));
     Texture t(2, 2);
     t.setName("t");
     EXPECT_FALSE(t.SetEncoded(Bytes(c.bytes)));
