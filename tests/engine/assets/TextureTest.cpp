@@ -88,6 +88,20 @@ TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
   EXPECT_TRUE(t.SetEncoded(Bytes(test::Png(Texture::kMaxSize, 1))));
 }
 
+TEST_F(TextureTest, DecodingTakesNoMoreMemoryThanTheImageNeeds) {
+  // A 2x2 PNG whose data chunk claims a gigabyte: the decoder would make
+  // room for all of it before finding the file ends.
+  std::string png = test::Png(2, 2);
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png[idat - 4] = 0x40;
+  Texture t;
+  t.setName("claims");
+  ASSERT_TRUE(t.SetEncoded(Bytes(png)));
+  EXPECT_TRUE(t.pixels().empty());
+  EXPECT_TRUE(mConsole->Contains("Texture claims: cannot decode image: outofmem"));
+}
+
 TEST_F(TextureTest, ATruncatedImageFailsOnceAtDecode) {
   std::string png = test::Png(8, 8);
   png.resize(png.size() - 20);  // the header survives, the pixel data does not
