@@ -118,9 +118,9 @@ bool Texture::ReadHeader(const uint8_t* data, size_t size, int& width, int& heig
     if (why) *why = "not a PNG or JPEG image";
     return false;
   }
-  if (width > kMaxSize || height > kMaxSize) {
+  if (width > MAX_SIZE || height > MAX_SIZE) {
     if (why)
-      *why = std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " + std::to_string(kMaxSize) +
+      *why = std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " + std::to_string(MAX_SIZE) +
              " a side";
     return false;
   }

@@ -38,9 +38,9 @@ class Texture final : public Object {
   // refuses them.
   bool SetEncoded(std::vector<uint8_t> bytes);
   // The size of a PNG or JPEG image from its header. False, with `why`, for
-  // other formats, unreadable or damaged headers and sides beyond kMaxSize
+  // other formats, unreadable or damaged headers and sides beyond MAX_SIZE
   // pixels.
-  static constexpr int kMaxSize = 8192;
+  static constexpr int MAX_SIZE = 8192;
   static bool ReadHeader(const uint8_t* data, size_t size, int& width, int& height, std::string* why = nullptr);
   const std::vector<uint8_t>& encoded() const { return mEncoded; }
 

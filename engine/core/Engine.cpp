@@ -312,12 +312,12 @@ void Engine::Step(float dt) {
   // The accumulator never owes more than that plus one step of the current
   // size, so a step made small after a long time at a large one cannot
   // stall the frame; the step count is bounded for steps of any size.
-  constexpr float kMaxCatchUp = 0.3333f;
-  constexpr int kMaxFixedSteps = 4000;  // a third of a second at the smallest step scripts may set
+  constexpr float MAX_CATCH_UP = 0.3333f;
+  constexpr int MAX_FIXED_STEPS = 4000;  // a third of a second at the smallest step scripts may set
   t.fixedAccumulator =
-      std::min(t.fixedAccumulator + std::min(t.deltaTime, kMaxCatchUp), double(kMaxCatchUp) + t.fixedDeltaTime);
+      std::min(t.fixedAccumulator + std::min(t.deltaTime, MAX_CATCH_UP), double(MAX_CATCH_UP) + t.fixedDeltaTime);
   for (int steps = 0; t.fixedDeltaTime > 0 && t.fixedAccumulator + 1e-6 >= t.fixedDeltaTime; ++steps) {
-    if (steps == kMaxFixedSteps) {
+    if (steps == MAX_FIXED_STEPS) {
       t.fixedAccumulator = 0;
       break;
     }

@@ -72,8 +72,8 @@ bool CheckNode(const json& node, int depth, std::string* why) {
     return false;
   };
   if (!node.is_object()) return fail("an object node must be a JSON object");
-  if (depth > kMaxTemplateDepth)
-    return fail("objects are nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
+  if (depth > MAX_TEMPLATE_DEPTH)
+    return fail("objects are nested more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep");
   const std::string name = NodeName(node);
   if (auto it = node.find("name"); it != node.end() && !it->is_string()) return fail("\"name\" must be a string");
   if (auto it = node.find("tag"); it != node.end() && !it->is_string())

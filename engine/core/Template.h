@@ -34,9 +34,9 @@ std::function<std::optional<SceneObject*>(Object& original, Transform* parent)>&
 // whose "name" and "tag" are strings, "layer" an int, "active" a boolean,
 // "components" an array of objects naming their type by a string
 // "component", "children" an array of nodes, nested at most
-// kMaxTemplateDepth deep. False with `why` saying which and where.
+// MAX_TEMPLATE_DEPTH deep. False with `why` saying which and where.
 // Component field values are checked when they are written.
-constexpr int kMaxTemplateDepth = 256;
+constexpr int MAX_TEMPLATE_DEPTH = 256;
 bool CheckTemplate(const nlohmann::json& node, std::string* why);
 
 // Builds a template into the active scene (or under `parent`). Null, with

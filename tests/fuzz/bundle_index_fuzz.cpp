@@ -21,7 +21,7 @@
 namespace {
 
 // A 2x2 RGBA PNG.
-const std::string kPng(
+const std::string PNG_2X2(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x06\x00\x00"
     "\x00\x72\xb6\x0d\x24\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x0a\x21\x14\x00\x45\xcc\x07"
     "\xf9\x66\xcb\xff\x39\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
@@ -33,8 +33,8 @@ const std::string& Archive() {
   static const std::string bytes = [] {
     const std::string path = "/tmp/skiff-fuzz-index-" + std::to_string(::getpid()) + ".ab";
     skiff::BundleWriter w("fixture");
-    w.AddAsset({{"name", "a.png"}, {"type", "Texture"}}, "a.png", kPng);
-    w.AddAsset({{"name", "bad.png"}, {"type", "Texture"}}, "bad.png", kPng.substr(0, 40));
+    w.AddAsset({{"name", "a.png"}, {"type", "Texture"}}, "a.png", PNG_2X2);
+    w.AddAsset({{"name", "bad.png"}, {"type", "Texture"}}, "bad.png", PNG_2X2.substr(0, 40));
     w.AddAsset({{"name", "t.txt"}, {"type", "TextAsset"}}, "t.txt", "hello");
     w.AddAsset({{"name", "p.prefab"}, {"type", "Prefab"}}, "p.prefab",
                R"({"name": "P", "components": [{"component": "RectTransform"}, {"component": "Image",)"
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.Step(0.02f);
     return 0;
   }
-  static const char* const kTypes[] = {"",          "Texture", "Sprite", "TextAsset",           "Material",
-                                       "AudioClip", "Font",    "Prefab", "AssetBundleManifest", "Nope"};
+  static const char* const TYPES[] = {"",          "Texture", "Sprite", "TextAsset",           "Material",
+                                      "AudioClip", "Font",    "Prefab", "AssetBundleManifest", "Nope"};
   for (const auto& name : bundle->GetAllAssetNames()) {
     if (!bundle->Contains(name)) std::abort();
     for (skiff::Object* o : bundle->LoadAssetWithSubAssets(name)) {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (auto* p = dynamic_cast<skiff::Prefab*>(o))
         if (skiff::SceneObject* copy = p->Instantiate()) skiff::DestroyImmediate(copy);
     }
-    for (const char* type : kTypes) bundle->LoadAsset(name, std::string(type));
+    for (const char* type : TYPES) bundle->LoadAsset(name, std::string(type));
   }
   bundle->Unload(true);
   engine.Step(0.02f);

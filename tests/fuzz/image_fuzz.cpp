@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.width() != 3 || t.height() != 5 || t.hasPixels()) std::abort();
     return 0;
   }
-  if (t.width() <= 0 || t.height() <= 0 || t.width() > skiff::Texture::kMaxSize ||
-      t.height() > skiff::Texture::kMaxSize)
+  if (t.width() <= 0 || t.height() <= 0 || t.width() > skiff::Texture::MAX_SIZE ||
+      t.height() > skiff::Texture::MAX_SIZE)
     std::abort();
   const size_t expected = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4;
   const size_t got = t.pixels().size();

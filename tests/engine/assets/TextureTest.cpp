@@ -73,7 +73,7 @@ TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
   const Case cases[] = {
       {"gif", gif, "Texture t: not a PNG or JPEG image"},
       {"bmp", bmp, "Texture t: not a PNG or JPEG image"},
-      {"wide", test::Png(Texture::kMaxSize + 1, 1), "Texture t: 8193x1 pixels, more than 8192 a side"},
+      {"wide", test::Png(Texture::MAX_SIZE + 1, 1), "Texture t: 8193x1 pixels, more than 8192 a side"},
       {"huffman", jpeg, "Texture t: damaged JPEG image (a Huffman table of more than 256 codes)"},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
     EXPECT_EQ(t.width(), 2);
   }
   Texture t;
-  EXPECT_TRUE(t.SetEncoded(Bytes(test::Png(Texture::kMaxSize, 1))));
+  EXPECT_TRUE(t.SetEncoded(Bytes(test::Png(Texture::MAX_SIZE, 1))));
 }
 
 TEST_F(TextureTest, DecodingTakesNoMoreMemoryThanTheImageNeeds) {

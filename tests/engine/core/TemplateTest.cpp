@@ -149,9 +149,9 @@ TEST_F(TemplateTest, NodeKeysOfTheWrongTypeFailWithTheReason) {
     for (int i = 1; i < depth; ++i) node = {{"name", "n"}, {"children", nlohmann::json::array({node})}};
     return node;
   };
-  EXPECT_TRUE(CheckTemplate(nested(kMaxTemplateDepth), nullptr));
+  EXPECT_TRUE(CheckTemplate(nested(MAX_TEMPLATE_DEPTH), nullptr));
   std::string error;
-  EXPECT_EQ(InstantiateTemplate(nested(kMaxTemplateDepth + 1), nullptr, &error), nullptr);
+  EXPECT_EQ(InstantiateTemplate(nested(MAX_TEMPLATE_DEPTH + 1), nullptr, &error), nullptr);
   EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
 }
 
