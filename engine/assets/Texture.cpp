@@ -2,39 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
-// The decoder is built here rather than taken from the system library: only
-// the two formats content uses, a bound on sides above ReadHeader's (which
-// says why), and zeroed allocations, since it reads tables a damaged JPEG
-// never defined from memory it did not fill.
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_MAX_DIMENSIONS 16384
-#define STBI_MALLOC(size) DecoderAlloc(size)
-#define STBI_REALLOC(p, size) DecoderRealloc(p, size)
-#define STBI_FREE(p) std::free(p)
-namespace {
-// No single buffer of one decode may exceed this: the decoder sizes buffers
-// by the lengths a PNG's chunks claim and grows its inflate buffer for as
-// long as the data inflates, so a small hostile image could otherwise take
-// gigabytes. Decode sets it from the image's size.
-thread_local size_t gDecoderLimit = size_t(1) << 20;
-void* DecoderAlloc(size_t size) { return size > gDecoderLimit ? nullptr : std::calloc(1, size); }
-void* DecoderRealloc(void* p, size_t size) { return size > gDecoderLimit ? nullptr : std::realloc(p, size); }
-}  // namespace
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmisleading-indentation"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
+#include "engine/assets/ImageDecoder.h"
 #include "engine/core/Console.h"
 
 namespace skiff {
@@ -162,11 +132,9 @@ void Texture::Decode() const {
   if (ReadHeader(mEncoded.data(), mEncoded.size(), w, h, &why)) {
     // Rows of up to 16-bit RGBA with their filter bytes, or the compressed
     // data twice over, whichever is more, plus room for the decoder's tables.
-    const size_t pixels = size_t(w) * size_t(h);
-    const size_t before =
-        std::exchange(gDecoderLimit, std::max(pixels * 8 + size_t(h) * 2, mEncoded.size() * 2) + (1 << 20));
+    const ImageDecoder::Budget budget(std::max(size_t(w) * size_t(h) * 8 + size_t(h) * 2, mEncoded.size() * 2) +
+                                      (1 << 20));
     data = stbi_load_from_memory(mEncoded.data(), static_cast<int>(mEncoded.size()), &w, &h, &channels, 4);
-    gDecoderLimit = before;
     const char* reason = data ? nullptr : stbi_failure_reason();
     why = data ? "size changed" : reason ? reason : "damaged";
   }
