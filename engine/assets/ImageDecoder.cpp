@@ -1,10 +1,11 @@
 #include "engine/assets/ImageDecoder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 namespace {
-thread_local size_t gLimit = size_t(1) << 20;
+thread_local size_t gLimit = SIZE_MAX;
 void* DecoderAlloc(size_t size) { return size > gLimit ? nullptr : std::calloc(1, size); }
 void* DecoderRealloc(void* p, size_t size) { return size > gLimit ? nullptr : std::realloc(p, size); }
 }  // namespace

@@ -16,7 +16,7 @@ class ImageDecoder {
   // may exceed `bytes` (the request fails instead). The decoder sizes
   // buffers by the lengths a PNG's chunks claim and grows its inflate buffer
   // for as long as the data inflates, so a small hostile image could
-  // otherwise take gigabytes. Outside one, the bound is 1 MiB.
+  // otherwise take gigabytes. Outside one there is no bound.
   class Budget {
    public:
     explicit Budget(size_t bytes);
