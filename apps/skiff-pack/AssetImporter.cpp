@@ -5,7 +5,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <stb/stb_image.h>
+// Before the vorbis header, whose one-letter macros would break it.
+#include "engine/assets/Texture.h"
+#include "engine/core/Template.h"
+
 #include <stb/stb_vorbis.h>
 
 #include "engine/core/Files.h"
@@ -101,10 +104,11 @@ bool OggLength(const std::string& s, double& seconds) {
 }
 
 bool ImportTexture(ImportedAsset& a, const json& meta, std::string* why) {
-  int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(a.payload.data()), static_cast<int>(a.payload.size()), &w,
-                             &h, &n))
-    return *why = "is not a readable PNG or JPEG image", false;
+  int w = 0, h = 0;
+  std::string reason;
+  // The client's own check, so nothing it would refuse is shipped.
+  if (!Texture::ReadHeader(reinterpret_cast<const uint8_t*>(a.payload.data()), a.payload.size(), w, h, &reason))
+    return *why = w > 0 ? "is " + reason : "is not a readable PNG or JPEG image", false;
   json sprites = json::array();
   auto spriteRecord = [&](const json& s, const std::string& name) {
     json r = {{"name", a.path + "/" + name}, {"type", "Sprite"}};
@@ -170,6 +174,8 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
     json tree;
     if (!ParseJson(a.payload, tree, why)) return false;
     if (!tree.is_object()) return *why = "is not a template: the top level must be an object", false;
+    std::string reason;
+    if (!CheckTemplate(tree, &reason)) return *why = "is not a template: " + reason, false;
     a.record["type"] = "Prefab";
     CollectReferences(tree, a.references);
     return true;

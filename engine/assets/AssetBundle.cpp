@@ -1,7 +1,9 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -125,7 +127,9 @@ bool CheckMeta(const std::string& type, const json& meta, std::string* why) {
   }
   if (type == "Font") {
     if (meta.contains("family") && !meta["family"].is_string()) return *why = "\"family\" must be a string", false;
-    if (meta.contains("size") && !meta["size"].is_number_integer()) return *why = "\"size\" must be an integer", false;
+    if (meta.contains("size") && (!meta["size"].is_number_integer() || meta["size"].get<int64_t>() < 0 ||
+                                  meta["size"].get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())))
+      return *why = "\"size\" must be an integer", false;
   }
   return true;
 }
@@ -145,12 +149,15 @@ std::unique_ptr<Sprite> MakeSprite(Texture* texture, const json& r) {
 
 }  // namespace
 
+namespace {
+std::unique_ptr<AssetBundle> Failed(const std::string& why, std::string* error) {
+  Console::Error(why);
+  if (error) *error = why;
+  return nullptr;
+}
+}  // namespace
+
 std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::unique_ptr<AssetBundle> {
-    Console::Error(why);
-    if (error) *error = why;
-    return nullptr;
-  };
   int code = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!zip) {
@@ -158,34 +165,42 @@ std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
     zip_error_init_with_code(&ze, code);
     std::string why = "Cannot open bundle " + path.string() + ": " + zip_error_strerror(&ze);
     zip_error_fini(&ze);
-    return fail(why);
+    return Failed(why, error);
   }
   std::unique_ptr<AssetBundle> b(new AssetBundle());
   b->mPath = path;
   b->mZip = zip;
-  Record index;
-  index.name = INDEX_ENTRY;
-  index.entry = INDEX_ENTRY;
-  std::vector<uint8_t> bytes;
-  if (zip_name_locate(zip, INDEX_ENTRY, 0) < 0) {
+  return Open(std::move(b), nullptr, error);
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::LoadFromArchive(zip_t* archive, const json& index, std::string* error) {
+  std::unique_ptr<AssetBundle> b(new AssetBundle());
+  b->mZip = archive;
+  return Open(std::move(b), &index, error);
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<AssetBundle> b, const json* given, std::string* error) {
+  const std::string path = b->mPath.string();
+  auto fail = [&](const std::string& why) {
     b->Unload(true);
-    return fail("Bundle " + path.string() + " has no bundle.json");
+    return Failed(why, error);
+  };
+  json j;
+  if (given) {
+    j = *given;
+  } else {
+    Record index;
+    index.name = INDEX_ENTRY;
+    index.entry = INDEX_ENTRY;
+    std::vector<uint8_t> bytes;
+    if (zip_name_locate(b->mZip, INDEX_ENTRY, 0) < 0) return fail("Bundle " + path + " has no bundle.json");
+    if (!b->ReadEntry(index, bytes)) return fail("Bundle " + path + ": cannot read bundle.json");
+    j = json::parse(bytes.begin(), bytes.end(), nullptr, false);
   }
-  if (!b->ReadEntry(index, bytes)) {
-    b->Unload(true);
-    return fail("Bundle " + path.string() + ": cannot read bundle.json");
-  }
-  json j = json::parse(bytes.begin(), bytes.end(), nullptr, false);
   std::string why = j.is_discarded() ? "not JSON" : "";
   if (why.empty()) b->ParseIndex(j, &why);
-  if (!why.empty()) {
-    b->Unload(true);
-    return fail("Bundle " + path.string() + ": bad bundle.json: " + why);
-  }
-  if (FindLoaded(b->name())) {
-    b->Unload(true);
-    return fail("Bundle " + b->name() + " is already loaded");
-  }
+  if (!why.empty()) return fail("Bundle " + path + ": bad bundle.json: " + why);
+  if (FindLoaded(b->name())) return fail("Bundle " + b->name() + " is already loaded");
   if (LoadedBundles* lists = LoadedBundles::OfEngine()) {
     lists->open.push_back(b.get());
     b->mLists = lists;

@@ -29,6 +29,11 @@ class AssetBundle final : public Object {
   // missing or malformed, or a bundle of the same name is loaded already
   // in this engine.
   static std::unique_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path, std::string* error = nullptr);
+  // The same for an archive opened already (it is the bundle's from now on,
+  // even on failure), with `index` standing for its bundle.json, which is
+  // not read. For tools and the fuzz targets.
+  static std::unique_ptr<AssetBundle> LoadFromArchive(zip_t* archive, const nlohmann::json& index,
+                                                      std::string* error = nullptr);
   // Destroying a bundle is Unload(true).
   ~AssetBundle() override;
 
@@ -101,6 +106,8 @@ class AssetBundle final : public Object {
   };
 
   AssetBundle() = default;
+  static std::unique_ptr<AssetBundle> Open(std::unique_ptr<AssetBundle> b, const nlohmann::json* index,
+                                           std::string* error);
   bool ParseIndex(const nlohmann::json& index, std::string* why);
   int FindRecord(const std::string& name) const;
   // By exact name, else by file name with or without extension.

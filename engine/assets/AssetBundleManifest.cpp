@@ -1,6 +1,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/core/Console.h"
@@ -26,12 +27,11 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(const json& j
   };
   if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array()) return fail("\"bundles\" must be an array");
   auto m = std::make_unique<AssetBundleManifest>();
-  std::unordered_set<std::string> seen;
   for (const auto& b : j["bundles"]) {
     if (!b.is_object() || !b.contains("name") || !b["name"].is_string())
       return fail("every bundle needs a string \"name\"");
     Entry e{b["name"].get<std::string>(), {}};
-    if (!seen.insert(e.name).second) return fail("bundle " + e.name + " is listed twice");
+    if (!m->mIndex.emplace(e.name, m->mBundles.size()).second) return fail("bundle " + e.name + " is listed twice");
     if (b.contains("dependencies")) {
       if (!b["dependencies"].is_array()) return fail("\"dependencies\" of " + e.name + " must be an array");
       for (const auto& d : b["dependencies"]) {
@@ -45,9 +45,8 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(const json& j
 }
 
 const AssetBundleManifest::Entry* AssetBundleManifest::Find(const std::string& bundle) const {
-  for (const Entry& e : mBundles)
-    if (e.name == bundle) return &e;
-  return nullptr;
+  auto it = mIndex.find(bundle);
+  return it == mIndex.end() ? nullptr : &mBundles[it->second];
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
@@ -64,29 +63,43 @@ std::vector<std::string> AssetBundleManifest::GetDirectDependencies(const std::s
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& bundle) const {
   std::vector<std::string> out;
   std::unordered_set<std::string> done;
-  std::vector<std::string> path;  // the bundles being visited, root first
-  // Recursion depth is bounded by the number of bundles: a bundle on the
-  // path is never entered again.
-  auto visit = [&](auto& self, const std::string& name) -> void {
-    path.push_back(name);
-    if (const Entry* e = Find(name)) {
-      for (const std::string& d : e->dependencies) {
-        if (std::find(path.begin(), path.end(), d) != path.end()) {
-          std::string cycle;
-          for (auto it = std::find(path.begin(), path.end(), d); it != path.end(); ++it) cycle += *it + " -> ";
-          Console::Warning("Dependency cycle " + cycle + d + " broken at " + name + " -> " + d);
-          continue;
-        }
-        if (done.count(d)) continue;
-        self(self, d);
+  // The bundles being visited, root first, each with the next dependency to
+  // look at. A loop rather than recursion: a long chain from outside must
+  // not exhaust the stack.
+  struct Visit {
+    const std::string* name;
+    const Entry* entry;
+    size_t next = 0;
+  };
+  std::vector<Visit> path;
+  std::unordered_set<std::string_view> onPath;
+  auto enter = [&](const std::string& name) {
+    path.push_back({&name, Find(name)});
+    onPath.insert(name);
+  };
+  enter(bundle);
+  while (!path.empty()) {
+    Visit& v = path.back();
+    if (v.entry && v.next < v.entry->dependencies.size()) {
+      const std::string& d = v.entry->dependencies[v.next++];
+      if (onPath.count(d)) {
+        std::string cycle;
+        bool in = false;
+        for (const Visit& p : path)
+          if (in || (in = *p.name == d)) cycle += *p.name + " -> ";
+        Console::Warning("Dependency cycle " + cycle + d + " broken at " + *v.name + " -> " + d);
+      } else if (!done.count(d)) {
+        enter(d);
       }
+      continue;
     }
+    const std::string& name = *v.name;
+    onPath.erase(name);
     path.pop_back();
-    if (path.empty()) return;  // the root itself is not its own dependency
+    if (path.empty()) break;  // the root itself is not its own dependency
     done.insert(name);
     out.push_back(name);
-  };
-  visit(visit, bundle);
+  }
   return out;
 }
 

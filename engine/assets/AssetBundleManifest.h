@@ -3,6 +3,7 @@
 // "AssetBundleManifest" of the index bundle. See docs/bundles.md.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,7 @@ class AssetBundleManifest final : public Object {
   };
   const Entry* Find(const std::string& bundle) const;
   std::vector<Entry> mBundles;
+  std::unordered_map<std::string, size_t> mIndex;  // name -> place in mBundles
 };
 
 }  // namespace skiff

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,9 +34,14 @@ class Texture final : public Object {
   bool SetPixels(std::vector<uint8_t> rgba);
 
   // Takes PNG or JPEG bytes: the size is read from the header at once, the
-  // pixels on demand. False (logged, texture unchanged) when the bytes are
-  // not an image stb_image understands.
+  // pixels on demand. False (logged, texture unchanged) when ReadHeader
+  // refuses them.
   bool SetEncoded(std::vector<uint8_t> bytes);
+  // The size of a PNG or JPEG image from its header. False, with `why`, for
+  // other formats, unreadable or damaged headers and sides beyond MAX_SIZE
+  // pixels.
+  static constexpr int MAX_SIZE = 8192;
+  static bool ReadHeader(const uint8_t* data, size_t size, int& width, int& height, std::string* why = nullptr);
   const std::vector<uint8_t>& encoded() const { return mEncoded; }
   // Changes whenever the size or the pixels do (not when they are only
   // decoded or released), so a device copy knows when it is stale.

@@ -321,8 +321,18 @@ void Engine::Step(float dt) {
   RunHooks(FramePhase::PlatformEvents);
 
   // 2. Fixed steps; a long frame catches up at most a third of a second.
-  t.fixedAccumulator += std::min(t.deltaTime, 0.3333f);
-  while (t.fixedDeltaTime > 0 && t.fixedAccumulator + 1e-6 >= t.fixedDeltaTime) {
+  // The accumulator never owes more than that plus one step of the current
+  // size, so a step made small after a long time at a large one cannot
+  // stall the frame; the step count is bounded for steps of any size.
+  constexpr float MAX_CATCH_UP = 0.3333f;
+  constexpr int MAX_FIXED_STEPS = 4000;  // a third of a second at the smallest step scripts may set
+  t.fixedAccumulator =
+      std::min(t.fixedAccumulator + std::min(t.deltaTime, MAX_CATCH_UP), double(MAX_CATCH_UP) + t.fixedDeltaTime);
+  for (int steps = 0; t.fixedDeltaTime > 0 && t.fixedAccumulator + 1e-6 >= t.fixedDeltaTime; ++steps) {
+    if (steps == MAX_FIXED_STEPS) {
+      t.fixedAccumulator = 0;
+      break;
+    }
     t.fixedAccumulator -= t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;

@@ -3,7 +3,9 @@
 // object of the same template is written as its path from the template root;
 // a reference outside it keeps pointing at the same object by instance id;
 // assets are resolved by a hook that the asset layer installs.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -48,6 +50,23 @@ struct FieldValue<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<
     } else if constexpr (std::is_enum_v<T>) {
       if (!j.is_number_integer()) return false;
       out = static_cast<T>(j.get<long long>());
+    } else if constexpr (std::is_integral_v<T>) {
+      // Out of range is a bad value, not a wrapped one.
+      using Limits = std::numeric_limits<T>;
+      if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(Limits::max())) return false;
+      } else if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v < 0 ? (!Limits::is_signed || v < static_cast<int64_t>(Limits::min()))
+                  : static_cast<uint64_t>(v) > static_cast<uint64_t>(Limits::max()))
+          return false;
+      } else if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (!(v > static_cast<double>(Limits::min()) - 1 && v < static_cast<double>(Limits::max()) + 1)) return false;
+      } else {
+        return false;
+      }
+      out = j.get<T>();
     } else {
       if (!j.is_number()) return false;
       out = j.get<T>();

@@ -1,5 +1,8 @@
 #include "engine/core/Prefs.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
@@ -20,13 +23,20 @@ void PrefsStore::Load() {
 
 const nlohmann::json* PrefsStore::Entry(const std::string& key, const char* kind) const {
   auto it = mData.find(key);
-  if (it == mData.end() || !it->is_object() || it->value("t", "") != kind || !it->contains("v")) return nullptr;
-  return &(*it)["v"];
+  if (it == mData.end() || !it->is_object()) return nullptr;
+  auto t = it->find("t");
+  auto v = it->find("v");
+  if (t == it->end() || !t->is_string() || t->get_ref<const std::string&>() != kind || v == it->end()) return nullptr;
+  return &*v;
 }
 
 int PrefsStore::GetInt(const std::string& key, int def) const {
   const auto* v = Entry(key, "int");
-  return v && v->is_number_integer() ? v->get<int>() : def;
+  if (!v || !v->is_number_integer()) return def;
+  // A number no int holds was not written by SetInt.
+  if (v->is_number_unsigned()) return v->get<uint64_t>() <= uint64_t(INT_MAX) ? v->get<int>() : def;
+  const int64_t n = v->get<int64_t>();
+  return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : def;
 }
 
 float PrefsStore::GetFloat(const std::string& key, float def) const {
@@ -61,7 +71,10 @@ void PrefsStore::DeleteAll() {
 
 void PrefsStore::Save() {
   std::string error;
-  if (!files::WriteAtomic(mPath, mData.dump(1), &error)) Console::Error("Cannot save preferences: " + error);
+  // Scripts may store bytes that are not UTF-8, which JSON cannot hold: the
+  // file gets U+FFFD in their place rather than the save failing.
+  const std::string text = mData.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!files::WriteAtomic(mPath, text, &error)) Console::Error("Cannot save preferences: " + error);
   mDirty = false;
 }
 

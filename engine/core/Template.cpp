@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
@@ -44,37 +46,75 @@ struct TemplateBuilder::State {
   std::string* error;
   std::vector<Pending> pending;
   std::vector<std::pair<SceneObject*, bool>> actives;
-  bool failed = false;
   void Fail(const std::string& why) {
-    failed = true;
     if (error) *error = label + ": " + why;
   }
 };
 
+namespace {
+
+bool IsInt(const json& j) {
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+  if (!j.is_number_integer()) return false;
+  const int64_t v = j.get<int64_t>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// The node's name for messages (its default when it has none).
+std::string NodeName(const json& node) {
+  auto it = node.find("name");
+  return it != node.end() && it->is_string() ? it->get<std::string>() : std::string("GameObject");
+}
+
+bool CheckNode(const json& node, int depth, std::string* why) {
+  auto fail = [why](std::string w) {
+    if (why) *why = std::move(w);
+    return false;
+  };
+  if (!node.is_object()) return fail("an object node must be a JSON object");
+  if (depth > MAX_TEMPLATE_DEPTH)
+    return fail("objects are nested more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep");
+  const std::string name = NodeName(node);
+  if (auto it = node.find("name"); it != node.end() && !it->is_string()) return fail("\"name\" must be a string");
+  if (auto it = node.find("tag"); it != node.end() && !it->is_string())
+    return fail("\"tag\" of " + name + " must be a string");
+  if (auto it = node.find("layer"); it != node.end() && !IsInt(*it))
+    return fail("\"layer\" of " + name + " must be an int");
+  if (auto it = node.find("active"); it != node.end() && !it->is_boolean())
+    return fail("\"active\" of " + name + " must be true or false");
+  if (auto it = node.find("components"); it != node.end()) {
+    if (!it->is_array()) return fail("\"components\" of " + name + " must be an array");
+    for (const auto& c : *it) {
+      auto type = c.is_object() ? c.find(kTypeKey) : c.end();
+      if (!c.is_object() || type == c.end() || !type->is_string())
+        return fail("a component of " + name + " has no \"component\" type name");
+    }
+  }
+  if (auto it = node.find("children"); it != node.end()) {
+    if (!it->is_array()) return fail("\"children\" of " + name + " must be an array");
+    for (const auto& k : *it)
+      if (!CheckNode(k, depth + 1, why)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckTemplate(const json& node, std::string* why) { return CheckNode(node, 1, why); }
+
+// The node was checked by CheckTemplate.
 SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, ObjectSpace space, int sceneIndex,
                                          State& st) {
-  if (!node.is_object()) {
-    st.Fail("an object node must be a JSON object");
-    return nullptr;
-  }
-  std::string name = node.value("name", std::string("GameObject"));
+  const std::string name = NodeName(node);
   const json* comps = node.contains("components") ? &node["components"] : nullptr;
-  if (comps && !comps->is_array()) {
-    st.Fail("\"components\" of " + name + " must be an array");
-    return nullptr;
-  }
-  bool rect = comps && !comps->empty() && (*comps)[0].is_object() && (*comps)[0].value(kTypeKey, "") == "RectTransform";
+  bool rect = comps && !comps->empty() && (*comps)[0][kTypeKey].get<std::string>() == "RectTransform";
   SceneObject* obj = SceneObject::CreateIn(name, rect, space, sceneIndex);
   if (parent) obj->transform()->SetParent(parent, false);
-  if (node.contains("tag") && node["tag"].is_string()) obj->setTag(node["tag"].get<std::string>());
-  if (node.contains("layer") && node["layer"].is_number_integer()) obj->setLayer(node["layer"].get<int>());
-  st.actives.emplace_back(obj, node.value("active", true));
+  if (node.contains("tag")) obj->setTag(node["tag"].get<std::string>());
+  if (node.contains("layer")) obj->setLayer(node["layer"].get<int>());
+  st.actives.emplace_back(obj, node.contains("active") ? node["active"].get<bool>() : true);
   if (comps) {
     for (const auto& c : *comps) {
-      if (!c.is_object() || !c.contains(kTypeKey) || !c[kTypeKey].is_string()) {
-        st.Fail("a component of " + name + " has no \"component\" type name");
-        return obj;
-      }
       std::string typeName = c[kTypeKey].get<std::string>();
       if (typeName == "Transform" || typeName == "RectTransform") {
         st.pending.push_back({obj->transform(), &c});
@@ -89,17 +129,8 @@ SceneObject* TemplateBuilder::CreateNode(const json& node, Transform* parent, Ob
       st.pending.push_back({added, &c});
     }
   }
-  if (node.contains("children")) {
-    const json& kids = node["children"];
-    if (!kids.is_array()) {
-      st.Fail("\"children\" of " + name + " must be an array");
-      return obj;
-    }
-    for (const auto& k : kids) {
-      CreateNode(k, obj->transform(), space, sceneIndex, st);
-      if (st.failed) return obj;
-    }
-  }
+  if (node.contains("children"))
+    for (const auto& k : node["children"]) CreateNode(k, obj->transform(), space, sceneIndex, st);
   return obj;
 }
 
@@ -145,7 +176,11 @@ Object* ResolveContext::Resolve(const nlohmann::json& j) const {
     if (!j["component"].is_string()) return nullptr;
     const TypeInfo* type = TypeRegistry::Instance().Find(j["component"].get<std::string>());
     if (!type) return nullptr;
-    int nth = j.value("index", 0);
+    int nth = 0;
+    if (j.contains("index")) {
+      if (!IsInt(j["index"])) return nullptr;
+      nth = j["index"].get<int>();
+    }
     for (auto& c : o->components()) {
       const TypeInfo* t = c->GetTypeInfo();
       if (t && t->IsA(type) && nth-- == 0) return c.get();
@@ -159,12 +194,13 @@ Object* ResolveContext::Resolve(const nlohmann::json& j) const {
 
 SceneObject* TemplateBuilder::Build(const json& node, Transform* parent, ObjectSpace space, int sceneIndex,
                                     bool runHooks, const std::string& label, std::string* error) {
-  State st{label, error, {}, {}, false};
-  SceneObject* root = CreateNode(node, parent, space, sceneIndex, st);
-  if (st.failed) {
-    if (root) Engine::Instance()->DestroyImmediate(root);
+  State st{label, error, {}, {}};
+  std::string why;
+  if (!CheckTemplate(node, &why)) {
+    st.Fail(why);
     return nullptr;
   }
+  SceneObject* root = CreateNode(node, parent, space, sceneIndex, st);
   ResolveContext ctx{root};
   for (const Pending& p : st.pending) {
     const TypeInfo* type = p.component->GetTypeInfo();

@@ -30,9 +30,18 @@ Object* InstantiateObject(Object* original, Transform* parent = nullptr);
 // one for prefabs); nullopt for an object it does not know either.
 std::function<std::optional<SceneObject*>(Object& original, Transform* parent)>& InstantiateHook();
 
+// Checks a template's shape without building it: every node an object
+// whose "name" and "tag" are strings, "layer" an int, "active" a boolean,
+// "components" an array of objects naming their type by a string
+// "component", "children" an array of nodes, nested at most
+// MAX_TEMPLATE_DEPTH deep. False with `why` saying which and where.
+// Component field values are checked when they are written.
+constexpr int MAX_TEMPLATE_DEPTH = 256;
+bool CheckTemplate(const nlohmann::json& node, std::string* why);
+
 // Builds a template into the active scene (or under `parent`). Null, with
-// `error` set, when the template is malformed; unknown components and
-// fields are logged as warnings and skipped.
+// `error` set, when the template is malformed (see CheckTemplate); unknown
+// components and fields are logged as warnings and skipped.
 SceneObject* InstantiateTemplate(const nlohmann::json& node, Transform* parent = nullptr, std::string* error = nullptr);
 
 nlohmann::json SerializeTemplate(const SceneObject& root);

@@ -1,6 +1,7 @@
 #include "shell/script/LuaLoader.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
@@ -39,12 +40,29 @@ bool LuaLoader::InitBundles() {
     Util::LogError("LuaLoader: luaconfig.ab with the text asset LuaConfig is missing");
     return false;
   }
-  const std::string wanted = text::ToLower(mPrefix);
-  for (const std::string& line : text::SplitLines(listing)) {
-    if (!line.starts_with(wanted)) continue;
-    if (AssetBundle* bundle = mAsset->LoadAssetBundle(line)) AddSearchBundle(line, bundle);
-  }
+  std::vector<std::string> refused;
+  for (const std::string& name : ListedBundles(listing, mPrefix, &refused))
+    if (AssetBundle* bundle = mAsset->LoadAssetBundle(name)) AddSearchBundle(name, bundle);
+  for (const std::string& name : refused)
+    Util::LogError("LuaLoader: LuaConfig names a bundle outside its folder: " + name);
   return true;
+}
+
+std::vector<std::string> LuaLoader::ListedBundles(const std::string& listing, const std::string& prefix,
+                                                  std::vector<std::string>* refused) {
+  const std::string wanted = text::ToLower(prefix);
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (std::string& line : text::SplitLines(listing)) {
+    if (!line.starts_with(wanted) || seen.count(line)) continue;
+    if (line.find('\0') != std::string::npos || !files::ResolveInside("", line)) {
+      if (refused) refused->push_back(std::move(line));
+      continue;
+    }
+    seen.insert(line);
+    out.push_back(std::move(line));
+  }
+  return out;
 }
 
 std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) {

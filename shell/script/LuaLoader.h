@@ -3,6 +3,7 @@
 // manager, or, for the data scripts ("database..."), from the update cache.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/lua/LuaFileLoader.h"
 
@@ -21,6 +22,12 @@ class LuaLoader : public LuaFileLoader {
   // Opens the script bundles of this pointer width that "LuaConfig" lists.
   // False (logged) when luaconfig.ab or its "LuaConfig" is missing.
   bool InitBundles();
+  // The script bundles a "LuaConfig" listing names for `prefix` ("Lua64"):
+  // its lines that start with the prefix in lower case, each once, in
+  // listed order. Names that would leave the bundle folder are dropped
+  // into `refused`.
+  static std::vector<std::string> ListedBundles(const std::string& listing, const std::string& prefix,
+                                                std::vector<std::string>* refused = nullptr);
   std::optional<std::string> ReadFile(const std::string& fileName) override;
 
   const std::string& prefix() const { return mPrefix; }

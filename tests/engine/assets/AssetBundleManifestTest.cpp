@@ -58,6 +58,23 @@ TEST_F(AssetBundleManifestTest, ACycleIsBrokenWhereItClosesAndLogged) {
   EXPECT_EQ(m->GetAllDependencies("c.ab"), (Names{"d.ab", "b.ab", "a.ab"}));
 }
 
+TEST_F(AssetBundleManifestTest, ALongChainResolvesWithoutExhaustingTheStack) {
+  // A chain no game has, as hostile content could send it.
+  const int n = 50000;
+  nlohmann::json bundles = nlohmann::json::array();
+  for (int i = 0; i < n; ++i) {
+    nlohmann::json b = {{"name", std::to_string(i) + ".ab"}};
+    if (i + 1 < n) b["dependencies"] = {std::to_string(i + 1) + ".ab"};
+    bundles.push_back(std::move(b));
+  }
+  auto m = AssetBundleManifest::FromJson({{"bundles", std::move(bundles)}});
+  ASSERT_TRUE(m);
+  const Names all = m->GetAllDependencies("0.ab");
+  ASSERT_EQ(all.size(), size_t(n - 1));
+  EXPECT_EQ(all.front(), std::to_string(n - 1) + ".ab");
+  EXPECT_EQ(all.back(), "1.ab");
+}
+
 TEST_F(AssetBundleManifestTest, AMalformedManifestIsALoggedNull) {
   EXPECT_EQ(LoadIndex({{"bundles", {{{"name", "a.ab"}, {"dependencies", "b.ab"}}}}}), nullptr);
   EXPECT_TRUE(mConsole->Contains(

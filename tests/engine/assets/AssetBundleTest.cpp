@@ -377,6 +377,13 @@ TEST_F(AssetBundleTest, BrokenArchivesAndIndexesAreLoggedErrors) {
              p, withAssets({{{"name", "m"}, {"type", "Material"}, {"meta", {{"floats", {{"k", "high"}}}}}}}), {});
        },
        ": bad bundle.json: m: float k must be a number"},
+      {"font size beyond an int",
+       [&](auto& p) {
+         test::WriteBundle(
+             p, withAssets({{{"name", "f"}, {"type", "Font"}, {"entry", "f"}, {"meta", {{"size", 4294967320ll}}}}}),
+             {{"f", "x"}});
+       },
+       ": bad bundle.json: f: \"size\" must be an integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

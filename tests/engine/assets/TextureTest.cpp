@@ -51,6 +51,57 @@ TEST_F(TextureTest, BytesThatAreNoImageAreRefusedAndLogged) {
   EXPECT_FALSE(t.hasPixels());
 }
 
+TEST_F(TextureTest, OtherFormatsAndOversizedImagesAreRefused) {
+  // A 1x1 GIF and a 1x1 BMP: images, but not of the formats content has.
+  const std::string gif(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
+      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+      35);
+  std::string bmp("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0", 38);
+  bmp.resize(0x3a, '\0');
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* line;
+  };
+  // A JPEG whose first Huffman table claims 16 x 32 codes: the decoder would
+  // write past its tables.
+  std::string jpeg = test::Jpeg(4, 4);
+  const size_t dht = jpeg.find("\xff\xc4");
+  ASSERT_NE(dht, std::string::npos);
+  for (size_t i = 0; i < 16; ++i) jpeg[dht + 5 + i] = 32;
+  const Case cases[] = {
+      {"gif", gif, "Texture t: not a PNG or JPEG image"},
+      {"bmp", bmp, "Texture t: not a PNG or JPEG image"},
+      {"wide", test::Png(Texture::MAX_SIZE + 1, 1), "Texture t: 8193x1 pixels, more than 8192 a side"},
+      {"huffman", jpeg, "Texture t: damaged JPEG image (a Huffman table of more than 256 codes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Texture t(2, 2);
+    t.setName("t");
+    EXPECT_FALSE(t.SetEncoded(Bytes(c.bytes)));
+    EXPECT_TRUE(mConsole->Contains(c.line));
+    EXPECT_EQ(t.width(), 2);
+  }
+  Texture t;
+  EXPECT_TRUE(t.SetEncoded(Bytes(test::Png(Texture::MAX_SIZE, 1))));
+}
+
+TEST_F(TextureTest, DecodingTakesNoMoreMemoryThanTheImageNeeds) {
+  // A 2x2 PNG whose data chunk claims a gigabyte: the decoder would make
+  // room for all of it before finding the file ends.
+  std::string png = test::Png(2, 2);
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png[idat - 4] = 0x40;
+  Texture t;
+  t.setName("claims");
+  ASSERT_TRUE(t.SetEncoded(Bytes(png)));
+  EXPECT_TRUE(t.pixels().empty());
+  EXPECT_TRUE(mConsole->Contains("Texture claims: cannot decode image: outofmem"));
+}
+
 TEST_F(TextureTest, ATruncatedImageFailsOnceAtDecode) {
   std::string png = test::Png(8, 8);
   png.resize(png.size() - 20);  // the header survives, the pixel data does not

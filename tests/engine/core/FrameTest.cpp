@@ -107,6 +107,34 @@ TEST_F(FrameTest, HooksRunInFramePhaseOrder) {
   EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
 }
 
+class FixedCounter : public Behaviour {
+ public:
+  int steps = 0;
+  void FixedUpdate() override { ++steps; }
+};
+
+TEST_F(FrameTest, FixedStepCatchUpIsBoundedWhateverTheStepSize) {
+  auto* c = SceneObject::Create("o")->AddComponent<FixedCounter>();
+  Time::setFixedDeltaTime(0.02f);
+  Step(1, 0.02f);  // starts the counter
+  c->steps = 0;
+  Step(1, 10.0f);  // a long frame catches up a third of a second
+  EXPECT_EQ(c->steps, 16);
+
+  // Nothing runs for a long time at a huge step; then the step gets small.
+  Time::setFixedDeltaTime(1e9f);
+  Step(3000, 1.0f);
+  EXPECT_EQ(c->steps, 16);
+  Time::setFixedDeltaTime(0.0001f);
+  c->steps = 0;
+  Step(1, 0.0f);
+  EXPECT_GE(c->steps, 3000);
+  EXPECT_LE(c->steps, 3335);
+  c->steps = 0;
+  Step(1, 0.01f);  // and from then on it keeps pace
+  EXPECT_NEAR(c->steps, 100, 1);
+}
+
 TEST_F(FrameTest, InactiveObjectsGetOnlyCreateUntilActivated) {
   SceneObject* o = SceneObject::Create("o");
   o->SetActive(false);

@@ -115,5 +115,64 @@ TEST_F(TemplateTest, BadTemplatesFailCleanlyAndUnknownPartsAreSkipped) {
   EXPECT_TRUE(mConsole->Contains("template: bad value for Holder.count on y"));
 }
 
+TEST_F(TemplateTest, NodeKeysOfTheWrongTypeFailWithTheReason) {
+  struct Case {
+    const char* json;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"name": 7})", "\"name\" must be a string"},
+      {R"({"name": "a", "tag": []})", "\"tag\" of a must be a string"},
+      {R"({"name": "a", "layer": 1.5})", "\"layer\" of a must be an int"},
+      {R"({"name": "a", "layer": 4294967296})", "\"layer\" of a must be an int"},
+      {R"({"name": "a", "active": "yes"})", "\"active\" of a must be true or false"},
+      {R"({"name": "a", "components": [{"component": 1}]})", "a component of a has no \"component\" type name"},
+      {R"({"name": "a", "components": [7]})", "a component of a has no \"component\" type name"},
+      {R"({"name": "a", "children": [{"name": "b", "active": null}]})", "\"active\" of b must be true or false"},
+      {R"({"name": "a", "children": {}})", "\"children\" of a must be an array"},
+  };
+  const size_t before = mEngine->sceneObjects().size();
+  for (const Case& c : cases) {
+    const auto j = nlohmann::json::parse(c.json);
+    std::string error;
+    EXPECT_EQ(InstantiateTemplate(j, nullptr, &error), nullptr) << c.json;
+    EXPECT_EQ(error, std::string("template: ") + c.reason) << c.json;
+    std::string why;
+    EXPECT_FALSE(CheckTemplate(j, &why));
+    EXPECT_EQ(why, c.reason);
+  }
+  EXPECT_EQ(mEngine->sceneObjects().size(), before);
+
+  // Nesting is bounded, so a hostile tree cannot exhaust the stack.
+  auto nested = [](int depth) {
+    nlohmann::json node = {{"name", "leaf"}};
+    for (int i = 1; i < depth; ++i) node = {{"name", "n"}, {"children", nlohmann::json::array({node})}};
+    return node;
+  };
+  EXPECT_TRUE(CheckTemplate(nested(MAX_TEMPLATE_DEPTH), nullptr));
+  std::string error;
+  EXPECT_EQ(InstantiateTemplate(nested(MAX_TEMPLATE_DEPTH + 1), nullptr, &error), nullptr);
+  EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
+}
+
+TEST_F(TemplateTest, NumbersOutOfAFieldsRangeAreBadValues) {
+  for (const char* count : {"1e30", "-1e30", "4294967296", "-2147483649", "18446744073709551615"}) {
+    const std::string text = std::string(R"({"name": "z", "components": [{"component": "Holder", "count": )") + count +
+                             R"(, "other": {"path": "", "component": "Holder", "index": )" + count + "}}]}";
+    SceneObject* o = InstantiateTemplate(nlohmann::json::parse(text));
+    ASSERT_NE(o, nullptr) << count;
+    EXPECT_EQ(o->GetComponent<Holder>()->count, 0) << count;
+    EXPECT_EQ(o->GetComponent<Holder>()->other.get(), nullptr) << count;
+    DestroyImmediate(o);
+  }
+  EXPECT_EQ(mConsole->Count("template: bad value for Holder.count on z"), 5);
+  EXPECT_EQ(mConsole->Count("template: bad value for Holder.other on z"), 5);
+  SceneObject* o = InstantiateTemplate(nlohmann::json::parse(
+      R"({"name": "w", "components": [{"component": "Holder", "count": -2147483648.0, "list": [2147483647]}]})"));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->GetComponent<Holder>()->count, -2147483647 - 1);
+  EXPECT_EQ(o->GetComponent<Holder>()->list, std::vector<int>{2147483647});
+}
+
 }  // namespace
 }  // namespace skiff

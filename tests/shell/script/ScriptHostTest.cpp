@@ -13,6 +13,7 @@
 #include "shell/core/PreloadMediator.h"
 #include "shell/native/NetworkManager.h"
 #include "shell/native/TimerManager.h"
+#include "shell/script/LuaLoader.h"
 #include "shell/script/LuaManager.h"
 #include "tests/shell/script/ScriptHostFixture.h"
 
@@ -132,6 +133,16 @@ TEST_F(ScriptHostTest, OnlyListedBundlesOfThisWidthAreSearched) {
   EXPECT_EQ(mConsole->Dump().find("lua32_main.ab"), std::string::npos) << "the other width is never opened";
   EXPECT_NE(mConsole->Dump().find("Load AssetBundle: " + (mStreaming / "ab" / "lua64_main.ab").string()),
             std::string::npos);
+}
+
+TEST(LuaLoaderListing, NamesOfThisWidthOnceAndOnlyInsideTheFolder) {
+  using namespace std::string_literals;
+  std::vector<std::string> refused;
+  const auto names = LuaLoader::ListedBundles(
+      "lua64_main.ab\r\nlua32_main.ab\nlua64_main.ab\nlua64/../../etc.ab\nlua64_a.ab\nLua64_b.ab\nlua64\0x.ab\n"s,
+      "Lua64", &refused);
+  EXPECT_EQ(names, (std::vector<std::string>{"lua64_main.ab", "lua64_a.ab"}));
+  EXPECT_EQ(refused, (std::vector<std::string>{"lua64/../../etc.ab", std::string("lua64\0x.ab", 10)}));
 }
 
 TEST_F(ScriptHostTest, DataScriptsComeFromTheCache) {
