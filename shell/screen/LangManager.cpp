@@ -1,5 +1,7 @@
 #include "shell/screen/LangManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Prefs.h"
 #include "shell/core/AppConst.h"
 
@@ -24,25 +26,35 @@ SKIFF_DEFINE_TYPE(LangManager, Manager::StaticType()) {
   t.staticMethod("DefaultFont", &LangManager::DefaultFont, "The font group used when no language manager is around.");
 }
 
+namespace {
+// code, font group, currency sign
+constexpr const char* TABLE[][3] = {
+    {LangManager::ZH_CN, "zh", "\xEF\xBF\xA5"},  // U+FFE5, the fullwidth yen sign
+    {LangManager::ZH_HK, "hk", "$"},
+    {LangManager::ENG, "zh", "$"},
+    {LangManager::DE, "eu", "$"},
+    {LangManager::ES, "eu", "$"},
+    {LangManager::FR, "eu", "$"},
+    {LangManager::TR, "eu", "$"},
+};
+}  // namespace
+
 LangManager::LangManager() { BuildTable(); }
 
 void LangManager::BuildTable() {
-  // code, font group, currency sign
-  static constexpr const char* TABLE[][3] = {
-      {ZH_CN, "zh", "\xEF\xBF\xA5"},  // U+FFE5, the fullwidth yen sign
-      {ZH_HK, "hk", "$"},
-      {ENG, "zh", "$"},
-      {DE, "eu", "$"},
-      {ES, "eu", "$"},
-      {FR, "eu", "$"},
-      {TR, "eu", "$"},
-  };
   mFonts.clear();
   mCurrency.clear();
   for (const auto& row : TABLE) {
     mFonts[row[0]] = row[1];
     mCurrency[row[0]] = row[2];
   }
+}
+
+std::vector<std::string> LangManager::FontGroups() {
+  std::vector<std::string> groups;
+  for (const auto& row : TABLE)
+    if (std::find(groups.begin(), groups.end(), row[1]) == groups.end()) groups.push_back(row[1]);
+  return groups;
 }
 
 void LangManager::Initialize() {

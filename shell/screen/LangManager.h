@@ -5,6 +5,7 @@
 // the default language. Main thread only.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "shell/core/Manager.h"
 
@@ -38,6 +39,9 @@ class LangManager : public Manager {
   std::string Font() const;
   // Whether localisation is on.
   bool Enabled() const;
+  // Every font group of the table, in table order ("zh", "hk", "eu"): the
+  // font bundle is built once for each.
+  static std::vector<std::string> FontGroups();
   // The group used when no language manager is around.
   static std::string DefaultFont() { return DEFAULT; }
 
