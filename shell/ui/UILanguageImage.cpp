@@ -21,9 +21,10 @@ void UILanguageImage::OnStart() {
   AppFacade* app = AppFacade::Instance();
   const LangManager* lang = app->GetManager<LangManager>();
   AssetManager* assets = app->GetManager<AssetManager>();
+  if (!assets) return;  // nothing can be loaded: the picture stays as it is
   const std::string code = lang ? lang->Current() : LangManager::ZH_CN;
   auto load = [&](const std::string& language) -> Sprite* {
-    return assets ? assets->LoadSprite("Sprites/" + module + "/" + sprite + "_" + language + ".png") : nullptr;
+    return assets->LoadSprite("Sprites/" + module + "/" + sprite + "_" + language + ".png");
   };
   Sprite* found = load(code);
   if (!found && code != LangManager::ENG) found = load(LangManager::ENG);

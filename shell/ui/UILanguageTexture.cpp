@@ -21,9 +21,10 @@ void UILanguageTexture::OnStart() {
   AppFacade* app = AppFacade::Instance();
   const LangManager* lang = app->GetManager<LangManager>();
   AssetManager* assets = app->GetManager<AssetManager>();
+  if (!assets) return;  // nothing can be loaded: the picture stays as it is
   const std::string code = lang ? lang->Current() : LangManager::ZH_CN;
   auto load = [&](const std::string& language) -> Texture* {
-    return assets ? assets->LoadTexture("Textures/" + folder + "/" + textureName + "_" + language + ".png") : nullptr;
+    return assets->LoadTexture("Textures/" + folder + "/" + textureName + "_" + language + ".png");
   };
   Texture* found = load(code);
   if (!found && code != LangManager::ENG) found = load(LangManager::ENG);

@@ -81,5 +81,17 @@ TEST_F(UILanguageImageTest, WithoutAnImageOrANameNothingIsLoadedOrResized) {
   EXPECT_EQ(mConsole->Dump(), "");
 }
 
+TEST_F(UILanguageImageTest, WithoutAnAssetManagerThePictureStays) {
+  AppFacade::Instance()->RemoveManager<AssetManager>();
+  Language(true, "de");
+  Texture texture(8, 8);
+  Sprite placeholder(&texture);
+  Image* image = Localised("shop", "title");
+  image->sprite = &placeholder;
+  Step();
+  EXPECT_EQ(image->sprite.get(), &placeholder);
+  EXPECT_EQ(SizeOf(image), Vector2(50, 50));
+}
+
 }  // namespace
 }  // namespace skiff::shell
