@@ -21,11 +21,19 @@ TEST_F(LangManagerTest, FontGroupAndCurrencyFollowTheCodeInUse) {
     const char* font;
     std::string currency;
   } cases[] = {
-      {true, "zh", "zh", "zh", YUAN},  {true, "hk", "hk", "hk", "$"},   {true, "en", "en", "zh", "$"},
-      {true, "de", "de", "eu", "$"},   {true, "es", "es", "eu", "$"},   {true, "fr", "fr", "eu", "$"},
-      {true, "tr", "tr", "eu", "$"},   {true, "ja", "ja", "zh", "$"},    // outside the table: the answers of "en"
-      {true, "", "", "zh", "$"},       {false, "fr", "zh", "zh", YUAN},  // localisation off: always the default
-                                                                         // language
+      // Every code of the table, localisation on.
+      {true, "zh", "zh", "zh", YUAN},
+      {true, "hk", "hk", "hk", "$"},
+      {true, "en", "en", "zh", "$"},
+      {true, "de", "de", "eu", "$"},
+      {true, "es", "es", "eu", "$"},
+      {true, "fr", "fr", "eu", "$"},
+      {true, "tr", "tr", "eu", "$"},
+      // Codes outside the table: the answers of "en".
+      {true, "ja", "ja", "zh", "$"},
+      {true, "", "", "zh", "$"},
+      // Localisation off: always "zh".
+      {false, "fr", "zh", "zh", YUAN},
       {false, "hk", "zh", "zh", YUAN},
   };
   for (const Case& c : cases) {
