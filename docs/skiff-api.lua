@@ -773,15 +773,36 @@ KeyCode = {
   F12 = 293,
 }
 
----The current language code and the font group it reads.
+---The current language code, its font group and its currency sign.
 ---@class LangManager : Manager
----@field Current string The code in use: the current one while localisation is on, else "zh". (read-only)
----@field Font string The font group of the code in use. (read-only)
+---@field ZH_CN string Simplified Chinese, the default language. (read-only)
+---@field ZH_HK string Traditional Chinese. (read-only)
+---@field ENG string English. (read-only)
+---@field DE string German. (read-only)
+---@field ES string Spanish. (read-only)
+---@field FR string French. (read-only)
+---@field TR string Turkish. (read-only)
 LangManager = {}
 
----Sets the current language code as is.
+---Makes the code current, as is, and stores it in the preference "LANGUAGE"; screens already shown stay as they are.
 ---@param code string
-function LangManager:SetCurrent(code) end
+function LangManager:Change(code) end
+
+---The code in use: the current one while localisation is on, else "zh".
+---@return string
+function LangManager:Current() end
+
+---The currency sign of the code in use.
+---@return string
+function LangManager:Currency() end
+
+---The font group of the code in use; the font bundle is read for it.
+---@return string
+function LangManager:Font() end
+
+---Whether localisation is on.
+---@return boolean
+function LangManager:Enabled() end
 
 ---The font group used when no language manager is around.
 ---@return string
@@ -1436,6 +1457,25 @@ UIDepth = {}
 
 ---Applies the order now.
 function UIDepth:Apply() end
+
+---Shows Sprites/<module>/<sprite>_<language>.png on its image (the English one when missing).
+---@class UILanguageImage : Behaviour
+---@field module string The folder below "Sprites/".
+---@field sprite string The base file name of the picture.
+UILanguageImage = {}
+
+---Asks the scripts (lang_mgr.get_one(module, index)) for the text of its label when it starts.
+---@class UILanguageSelector : Behaviour
+---@field METHOD_NAME string The script function asked for the text. (read-only)
+---@field module string The text group passed to the scripts.
+---@field index integer The entry number passed to the scripts.
+UILanguageSelector = {}
+
+---Shows Textures/<folder>/<name>_<language>.png on its raw image (the English one when missing).
+---@class UILanguageTexture : Behaviour
+---@field folder string The folder below "Textures/".
+---@field name string The base file name of the picture.
+UILanguageTexture = {}
 
 ---Undoes the UI scale for objects outside the UI root.
 ---@class UINativeAdjustor : Behaviour

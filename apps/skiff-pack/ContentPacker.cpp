@@ -15,6 +15,9 @@
 #include "engine/core/Files.h"
 #include "engine/core/Text.h"
 #include "engine/lua/LuaBuiltinScripts.h"
+#include "shell/assets/AssetManager.h"
+#include "shell/core/AppConst.h"
+#include "shell/screen/LangManager.h"
 #include "shell/update/ManifestName.h"
 #include "shell/util/Util.h"
 
@@ -354,14 +357,22 @@ bool ContentPacker::WriteBundles() {
   writers.emplace_back(ASSET_CONFIG)
       .AddAsset({{"name", "AssetConfig"}, {"type", "TextAsset"}}, "AssetConfig.txt", mRulesText);
   writers.emplace_back(LUA_CONFIG).AddAsset({{"name", "LuaConfig"}, {"type", "TextAsset"}}, "LuaConfig.txt", luaConfig);
-  for (const auto& [name, b] : mBundles) {
-    BundleWriter& w = writers.emplace_back(name);
+  auto addAssets = [](BundleWriter& w, const Bundle& b) {
     for (const ImportedAsset* a : b.assets) {
       if (a->hasPayload)
         w.AddAsset(a->record, a->record["name"].get<std::string>(), a->payload);
       else
         w.AddAsset(a->record);
     }
+  };
+  for (const auto& [name, b] : mBundles) {
+    addAssets(writers.emplace_back(name), b);
+    // With localisation on the game reads the font bundle under the name of
+    // its language's font group: each group gets the content's fonts. The
+    // manifest keeps the one name the other bundles depend on.
+    if (name == shell::AppConst::FontName)
+      for (const std::string& group : shell::LangManager::FontGroups())
+        addAssets(writers.emplace_back(shell::AssetManager::FontBundleName(group)), b);
   }
 
   ProgressBar bar("bundling", writers.size(), mOptions.quiet);

@@ -1,6 +1,7 @@
 -- The demo game's entry script: the host calls main() once per start-up.
 local hello = require "game.hello"
 local items = require "database.items"  -- a data script of the update
+local language = require "game.language"  -- before any bundle opens: it picks the language
 
 -- Builds the main screen from its template in the ui_main bundle.
 local function ShowMainView()
@@ -13,6 +14,7 @@ function main()
   Util.Log("Demo: " .. #items .. " items in the shop table")
   local view = ShowMainView()
   Util.Log("Demo: " .. view.name .. " shown with " .. view.transform.childCount .. " parts")
+  language.ShowButton(view)
 
   -- An object kept across the scene reload tells the restarted scripts
   -- that they already restarted once.

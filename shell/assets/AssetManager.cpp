@@ -168,11 +168,14 @@ std::string AssetManager::GetAssetBundlePath(const std::string& abname) const {
   if (abname == AppConst::FontName && AppConst::IsMultiLanguage) {
     LangManager* lang = facade ? facade->GetManager<LangManager>() : nullptr;
     if (!lang && gameObject()) lang = gameObject()->GetComponent<LangManager>();
-    const std::string group = lang ? lang->Font() : LangManager::DefaultFont();
-    const std::filesystem::path p(abname);
-    file = p.stem().string() + "_" + group + p.extension().string();
+    file = FontBundleName(lang ? lang->Font() : LangManager::DefaultFont());
   }
   return (HasAssetFlag(file) ? AppConst::CachePath() : AppConst::AssetsPath()) + file;
+}
+
+std::string AssetManager::FontBundleName(const std::string& group) {
+  const std::filesystem::path p(AppConst::FontName);
+  return p.stem().string() + "_" + group + p.extension().string();
 }
 
 std::vector<std::string> AssetManager::Dependencies(const std::string& abname) const {

@@ -48,6 +48,9 @@ class AssetManager : public Manager {
   std::string GetAssetBundleName(const std::string& path);
   // The full file path the bundle `abname` is read from.
   std::string GetAssetBundlePath(const std::string& abname) const;
+  // The file the font bundle (AppConst::FontName) is read from for a font
+  // group while localisation is on: fonts_text.ab becomes fonts_text_eu.ab.
+  static std::string FontBundleName(const std::string& group);
 
   // Opens `abname` with its dependencies, or takes one more reference.
   AssetBundle* LoadAssetBundle(const std::string& abname);

@@ -1,7 +1,13 @@
 #include "shell/ui/UiTypes.h"
 
-#include "shell/ui/UIDebug.h"
+#include "shell/ui/UILanguageImage.h"
+#include "shell/ui/UILanguageSelector.h"
+#include "shell/ui/UILanguageTexture.h"
 
 namespace skiff::shell {
-void RegisterUiTypes() { UIDebug::StaticType(); }
+void RegisterUiTypes() {
+  UILanguageImage::StaticType();
+  UILanguageTexture::StaticType();
+  UILanguageSelector::StaticType();
+}
 }  // namespace skiff::shell

@@ -1,5 +1,5 @@
 #pragma once
 namespace skiff::shell {
-// Registers the on-screen debug log.
+// Registers the UI widgets.
 void RegisterUiTypes();
 }  // namespace skiff::shell

@@ -18,7 +18,7 @@
 #include "engine/lua/LuaState.h"
 #include "shell/core/AppConst.h"
 #include "shell/core/AppFacade.h"
-#include "shell/ui/UIDebug.h"
+#include "shell/util/UIDebug.h"
 
 namespace skiff::shell {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
 namespace skiff::shell {
-// Registers Util and the util module's components with the type registry.
+// Registers Util, UIDebug and the util module's components with the type registry.
 void RegisterUtilTypes();
 }  // namespace skiff::shell

@@ -229,6 +229,34 @@ TEST_F(SkiffPackTest, AFontReferencePacksTheFontItNames) {
   EXPECT_EQ(font->bytes().size(), bytes.size());
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), font->bytes().begin(),
                          [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+
+  // One font bundle per font group, all in the server's manifest; with
+  // localisation on the asset manager opens the group's bundle, under the
+  // name the manifest keeps.
+  const std::string version = *files::ReadAll(out / "server/files/android/version.txt");
+  for (const char* group : {"zh", "hk", "eu"}) {
+    SCOPED_TRACE(group);
+    const std::string name = std::string("fonts_text_") + group + ".ab";
+    EXPECT_NE(version.find(name + "|"), std::string::npos);
+    std::unique_ptr<AssetBundle> variant = AssetBundle::LoadFromFile(out / "server/files/android" / name);
+    ASSERT_NE(variant, nullptr);
+    ASSERT_NE(variant->LoadAsset<Font>("fonts/text/main.font"), nullptr);
+    EXPECT_EQ(variant->LoadAsset<Font>("fonts/text/main.font")->bytes().size(), bytes.size());
+  }
+  bundle.reset();
+  fs::create_directories(AppConst::AssetsPath());
+  for (const auto& e : fs::directory_iterator(out / "server/files/android"))
+    fs::copy_file(e.path(), AppConst::AssetsPath() + e.path().filename().string());
+  SceneObject* main = SceneObject::Create("Main");
+  LangManager* lang = main->AddComponent<LangManager>();
+  lang->Initialize();
+  auto* assets = main->AddComponent<AssetManager>();
+  assets->Initialize();
+  AppConst::IsMultiLanguage = true;
+  lang->Change(LangManager::DE);
+  ASSERT_NE(assets->LoadAsset<Font>("fonts/text/main.font"), nullptr);
+  EXPECT_TRUE(mConsole->Contains("Load AssetBundle: " + AppConst::AssetsPath() + "fonts_text_eu.ab"));
+  EXPECT_TRUE(assets->IsOpen("fonts_text.ab"));
 }
 
 TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {

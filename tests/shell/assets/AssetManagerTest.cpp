@@ -227,7 +227,7 @@ TEST_F(AssetManagerTest, TheFontBundleIsReadForTheFontGroupOfTheLanguage) {
   WriteContent(Shipped("fonts_text_eu.ab"));
   WriteContent(Cached("fonts_text_hk.ab"));
   mAssets->AddAssetFlag("fonts_text_hk.ab");
-  mLang->SetCurrent("de");
+  mLang->Change("de");
 
   AppConst::IsMultiLanguage = false;
   EXPECT_EQ(mAssets->GetAssetBundlePath("fonts_text.ab"), Shipped("fonts_text.ab"));
@@ -242,9 +242,9 @@ TEST_F(AssetManagerTest, TheFontBundleIsReadForTheFontGroupOfTheLanguage) {
   EXPECT_TRUE(mConsole->Contains("Unload AssetBundle: fonts_text.ab"));
 
   // The flag is looked up under the adjusted name.
-  mLang->SetCurrent("hk");
+  mLang->Change("hk");
   EXPECT_EQ(mAssets->GetAssetBundlePath("fonts_text.ab"), Cached("fonts_text_hk.ab"));
-  mLang->SetCurrent("ja");
+  mLang->Change("ja");
   EXPECT_EQ(mAssets->GetAssetBundlePath("fonts_text.ab"), Shipped("fonts_text_zh.ab"));
   // Only the font bundle is adjusted.
   EXPECT_EQ(mAssets->GetAssetBundlePath("fonts_other.ab"), Shipped("fonts_other.ab"));

@@ -6,7 +6,7 @@
 #include "engine/device/Handheld.h"
 #include "engine/device/Reachability.h"
 #include "shell/core/AppConst.h"
-#include "shell/ui/UIDebug.h"
+#include "shell/util/UIDebug.h"
 #include "tests/shell/util/UtilFixture.h"
 
 namespace skiff::test {

@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen debug log: the most recent lines handed to it.
-// Its on-screen widget comes with the shell's UI layer.
+// Its on-screen widget comes with the shell's UI widgets (shell/ui).
 #include <string>
 #include <string_view>
 #include <vector>

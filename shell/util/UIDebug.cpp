@@ -1,4 +1,4 @@
-#include "shell/ui/UIDebug.h"
+#include "shell/util/UIDebug.h"
 
 #include <deque>
 #include <mutex>
