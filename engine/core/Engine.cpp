@@ -300,7 +300,7 @@ void Engine::Idle(std::chrono::steady_clock::time_point until) {
   for (;;) {
     if (std::chrono::steady_clock::now() >= until) return;
     bool served = false;
-    for (size_t i = 0; i < mIdleServers.size(); ++i) served |= mIdleServers[i](until);
+    for (size_t i = 0; i < mIdleServers.size(); ++i) served |= mIdleServers[i].serve(until);
     if (!served) break;
   }
   std::this_thread::sleep_until(until);

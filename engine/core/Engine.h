@@ -150,7 +150,17 @@ class Engine {
   // A system's share of Idle: waits at most until the time given, serving
   // its work; false when it had nothing to wait for.
   using IdleServer = std::function<bool(std::chrono::steady_clock::time_point)>;
-  void AddIdleServer(IdleServer server) { mIdleServers.push_back(std::move(server)); }
+  // `pending` tells whether the system has such work now.
+  void AddIdleServer(IdleServer server, std::function<bool()> pending) {
+    mIdleServers.push_back({std::move(server), std::move(pending)});
+  }
+  // Some system has work between frames (a window then does not wait for
+  // the display to show a frame, so that time goes to that work).
+  bool HasIdleWork() const {
+    for (const auto& s : mIdleServers)
+      if (s.pending && s.pending()) return true;
+    return false;
+  }
 
   template <class T>
   T& System() {
@@ -227,7 +237,11 @@ class Engine {
   std::vector<PhaseHook> mAddedWhileRunning;
   // A deque: a running post-frame hook may add hooks without moving itself.
   std::deque<Hook> mPostFrame;
-  std::vector<IdleServer> mIdleServers;
+  struct IdleEntry {
+    IdleServer serve;
+    std::function<bool()> pending;
+  };
+  std::vector<IdleEntry> mIdleServers;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> mSystems;
   std::vector<std::type_index> mSystemOrder;
   std::vector<std::unique_ptr<SceneObject>> mObjects;

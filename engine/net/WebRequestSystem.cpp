@@ -32,7 +32,8 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
       FramePhase::AfterUpdate, "WebRequests", [this] { Poll(); }, After("Tweens"));
   // Between frames the transfers are served as their sockets move, so that
   // the frame rate does not cap the rate of finished transfers.
-  engine.AddIdleServer([this](std::chrono::steady_clock::time_point until) { return Serve(until); });
+  engine.AddIdleServer([this](std::chrono::steady_clock::time_point until) { return Serve(until); },
+                       [this] { return !mActive.empty(); });
 }
 
 WebRequestSystem::~WebRequestSystem() {

@@ -1,5 +1,7 @@
 #include "engine/render/backends/sdl2/SdlRenderBackend.h"
 
+#include "engine/core/Engine.h"
+
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 
@@ -77,6 +79,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
   std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
   b->mWindow = window;
   b->mRenderer = renderer;
+  b->mVsync = b->mVsyncOn = vsync;
   SDL_AddEventWatch(&SdlRenderBackend::WatchWindow, b.get());
   return b;
 }
@@ -450,6 +453,13 @@ void SdlRenderBackend::EndFrame() {
       mImage.rgba.resize(static_cast<size_t>(mOutputWidth) * static_cast<size_t>(mOutputHeight) * 4);
       if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, mImage.rgba.data(), mOutputWidth * 4) != 0)
         mImage = {};
+    }
+    // While transfers run, a present does not wait for the display: the
+    // engine serves them until the next frame is due instead.
+    if (mVsync) {
+      const Engine* engine = Engine::Instance();
+      const bool wait = !(engine && engine->HasIdleWork());
+      if (wait != mVsyncOn && SDL_RenderSetVSync(mRenderer, wait ? 1 : 0) == 0) mVsyncOn = wait;
     }
     SDL_RenderPresent(mRenderer);
     ++mFramesDrawn;

@@ -100,6 +100,8 @@ class SdlRenderBackend final : public RenderBackend {
   };
 
   SdlRenderBackend() = default;
+  bool mVsync = false;    // asked for
+  bool mVsyncOn = false;  // as set now
   static int WatchWindow(void* self, SDL_Event* e);
   bool MakeOffscreenRenderer(int width, int height, std::string* error);
   void DestroyTextures();
