@@ -9,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/lua/LuaState.h"
 #include "shell/assets/AssetManager.h"
 #include "shell/audio/AudioManager.h"
 #include "shell/core/AppConst.h"
@@ -259,6 +260,35 @@ TEST_F(AudioManagerTest, ASetOfClipsThatAllFailStopsAndIsTriedOnlyWhenPlayedAgai
   StepSeconds(1.1, 0.05f);
   EXPECT_EQ(Started(), (std::vector<std::string>{"c", "c", "c"}));
   EXPECT_EQ(mConsole->Count(said), 2);
+}
+
+TEST_F(AudioManagerTest, ScriptsReachEveryMemberAndCannotChangeTheConstants) {
+  Make();
+  LuaState lua;
+  lua.Bind(mAudio->gameObject());
+  ASSERT_TRUE(lua.DoString(R"(
+    local am = LuaHelper.GetAudioManager()
+    assert(AudioManager.CLICK_SOUND == "Audio/Sound/UI_dianji.mp3")
+    assert(AudioManager.MUSIC_SET == "MUSIC" and AudioManager.SOUND_SET == "SOUND")
+    am:PlayMusicSet("audio/a.wav|audio/b.wav")
+    am:PlayMusic("audio/c.wav")
+    am:BackMusic()
+    am.SEnable = false
+    am:PlayLoopSound("rain", "audio/c.wav")
+    assert(am.MEnable and not am.SEnable)
+    ok = pcall(function() AudioManager.CLICK_SOUND = "other.mp3" end)
+    assert(AudioManager.CLICK_SOUND == "Audio/Sound/UI_dianji.mp3")
+  )",
+                           "=test"))
+      << mConsole->Dump();
+  EXPECT_EQ(Playing(), "a");
+  EXPECT_EQ(Prefs::GetInt("SOUND", -1), 0);
+  ASSERT_NE(mAudio->loopPlayer("rain"), nullptr);
+  EXPECT_EQ(mAudio->loopPlayer("rain")->volume(), 0);
+  lua_getglobal(lua.L(), "ok");
+  EXPECT_FALSE(lua_toboolean(lua.L(), -1));
+  lua_pop(lua.L(), 1);
+  EXPECT_EQ(AudioManager::CLICK_SOUND, "Audio/Sound/UI_dianji.mp3");
 }
 
 }  // namespace
