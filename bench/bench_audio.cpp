@@ -14,6 +14,8 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/backends/null/NullAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "shell/app/ShellTypes.h"
@@ -85,6 +87,9 @@ void Manager(benchmark::State& state) {
     }
     n = 0;
   }
+  // Each second leaves a quarter of its sounds still playing.
+  if (engine->System<AudioSystem>().nullBackend()->liveVoices() < SOUNDS / 5)
+    state.SkipWithError("the manager's sounds did not play");
   state.SetItemsProcessed(state.iterations() * SOUNDS);
   engine.reset();
   app->Reset();
@@ -109,6 +114,8 @@ void Direct(benchmark::State& state) {
       }
       engine->Step(1.0f / 60);
     }
+    if (engine->System<AudioSystem>().nullBackend()->liveVoices() < SOUNDS / 5)
+      state.SkipWithError("the sources did not play");
     for (SceneObject* o : made) Destroy(o);
     made.clear();
     n = 0;
