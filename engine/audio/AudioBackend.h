@@ -49,6 +49,9 @@ class AudioBackend {
   virtual double Position(AudioVoice voice) const = 0;
   // The listener's volume, over every voice (0 to 1).
   virtual void SetMasterVolume(float volume) = 0;
+  // The application went to the background (true) or came back: a device
+  // that plays in real time holds every voice meanwhile.
+  virtual void SetApplicationPaused(bool paused) = 0;
 };
 
 }  // namespace skiff

@@ -9,6 +9,11 @@ namespace skiff {
 
 AudioSystem::AudioSystem(Engine& engine) : mEngine(engine), mBackend(std::make_unique<NullAudioBackend>()) {
   engine.AddHook(FramePhase::PlatformEvents, "Audio", [this] {
+    for (const PlatformEvent& e : mEngine.platformEvents())
+      if (e.type == PlatformEventType::Pause || e.type == PlatformEventType::Resume) {
+        mPaused = e.type == PlatformEventType::Pause;
+        mBackend->SetApplicationPaused(mPaused);
+      }
     const TimeState& t = mEngine.time();
     mBackend->Advance({t.time, t.unscaledTime});
   });
@@ -22,6 +27,7 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   const TimeState& t = mEngine.time();
   mBackend->Advance({t.time, t.unscaledTime});
   mBackend->SetMasterVolume(mVolume);
+  if (mPaused) mBackend->SetApplicationPaused(true);
 }
 
 NullAudioBackend* AudioSystem::nullBackend() { return dynamic_cast<NullAudioBackend*>(mBackend.get()); }

@@ -12,7 +12,8 @@ class NullAudioBackend;
 // The engine's audio device (Engine::System<AudioSystem>()): the backend the
 // sources play on, stepped at the start of every frame (hook "Audio" of the
 // platform-events phase) with the frame's game and real time. It starts on
-// the null backend.
+// the null backend. Pausing the application (the platform's pause and
+// resume events) holds the device.
 class AudioSystem : public EngineSystem {
  public:
   explicit AudioSystem(Engine& engine);
@@ -36,6 +37,7 @@ class AudioSystem : public EngineSystem {
   std::unique_ptr<AudioBackend> mBackend;
   uint32_t mEpoch = 1;
   float mVolume = 1;
+  bool mPaused = false;  // the application is in the background
 };
 
 }  // namespace skiff

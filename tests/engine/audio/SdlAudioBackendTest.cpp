@@ -82,6 +82,19 @@ TEST_F(SdlAudioBackendTest, AClipStartsPlaysAndEndsNearItsLength) {
   EXPECT_GT(took, LENGTH * 0.8);
   EXPECT_LT(took, LENGTH + 0.5);
 
+  // In the background the device holds: the clip stays where it was.
+  s->Play();
+  ASSERT_TRUE(StepUntil([&] { return s->time() > 0.05f; }, 5));
+  mEngine->PostPause(true);
+  Step();
+  const float held = s->time();
+  const Clock::time_point pausedAt = Clock::now();
+  StepUntil([&] { return Clock::now() - pausedAt > std::chrono::duration<double>(LENGTH); }, 5);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_FLOAT_EQ(s->time(), held);
+  mEngine->PostPause(false);
+  ASSERT_TRUE(StepUntil([&] { return !s->isPlaying(); }, 5));
+
   // Undecodable bytes play nothing and say so once.
   AudioClip noise(std::vector<uint8_t>(64, 7), 1.0f);
   noise.setName("noise");

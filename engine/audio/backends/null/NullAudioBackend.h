@@ -28,6 +28,8 @@ class NullAudioBackend final : public AudioBackend {
   bool Alive(AudioVoice voice) const override;
   double Position(AudioVoice voice) const override;
   void SetMasterVolume(float volume) override { mMaster = volume; }
+  // Voices follow game time, which knows of the pause already.
+  void SetApplicationPaused(bool) override {}
 
   // The latest starts, oldest first.
   const std::deque<Start>& starts() const { return mStarts; }

@@ -174,7 +174,7 @@ void SdlAudioBackend::Advance(const AudioClock& now) {
       v.channelLoops = true;
       continue;
     }
-    if (v.paused) continue;
+    if (v.paused || mAppPaused) continue;
     v.position += dt * v.settings.pitch;
     if (v.length > 0 && v.position >= v.length) {
       if (!v.settings.loop && v.channelLoops) {
@@ -231,6 +231,12 @@ double SdlAudioBackend::Position(AudioVoice voice) const {
 
 void SdlAudioBackend::SetMasterVolume(float volume) {
   Mix_MasterVolume(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+}
+
+void SdlAudioBackend::SetApplicationPaused(bool paused) {
+  mAppPaused = paused;
+  // The whole device: each channel keeps its own pause for afterwards.
+  SDL_PauseAudio(paused ? 1 : 0);
 }
 
 int SdlAudioBackend::Channel(AudioVoice voice) const {

@@ -39,6 +39,7 @@ class SdlAudioBackend final : public AudioBackend {
   bool Alive(AudioVoice voice) const override;
   double Position(AudioVoice voice) const override;
   void SetMasterVolume(float volume) override;
+  void SetApplicationPaused(bool paused) override;
 
   // The mixer channel a voice sounds on, -1 while it waits for its clip.
   int Channel(AudioVoice voice) const;
@@ -93,6 +94,7 @@ class SdlAudioBackend final : public AudioBackend {
   std::vector<int> mChannelVoice;  // by channel: the voice slot, or -1
   size_t mLive = 0;
   double mNow = 0;  // real time
+  bool mAppPaused = false;
 };
 
 }  // namespace skiff
