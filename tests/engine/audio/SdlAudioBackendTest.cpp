@@ -82,6 +82,17 @@ TEST_F(SdlAudioBackendTest, AClipStartsPlaysAndEndsNearItsLength) {
   EXPECT_GT(took, LENGTH * 0.8);
   EXPECT_LT(took, LENGTH + 0.5);
 
+  // At half speed the clip lasts twice as long (resampled once, on a worker).
+  s->setPitch(0.5f);
+  s->Play();
+  ASSERT_TRUE(StepUntil([&] { return mBackend->decodedClips() == 2; }));
+  const Clock::time_point slow = Clock::now();
+  ASSERT_TRUE(StepUntil([&] { return !s->isPlaying(); }, 5));
+  const double slowTook = std::chrono::duration<double>(Clock::now() - slow).count();
+  EXPECT_GT(slowTook, 2 * LENGTH * 0.8);
+  EXPECT_LT(slowTook, 2 * LENGTH + 0.5);
+  s->setPitch(1);
+
   // In the background the device holds: the clip stays where it was.
   s->Play();
   ASSERT_TRUE(StepUntil([&] { return s->time() > 0.05f; }, 5));

@@ -14,7 +14,40 @@ namespace skiff {
 
 namespace {
 constexpr int FIRST_CHANNELS = 16;
-uint64_t Key(const AudioClip& c) { return (static_cast<uint64_t>(c.slot()) << 32) | c.generation(); }
+
+// Hundredths: pitches closer than that share their samples.
+int PitchKey(float pitch) { return static_cast<int>(std::lround(pitch * 100)); }
+
+// The samples played `pitch` times as fast, by linear interpolation between
+// neighbouring frames of 16-bit samples.
+Mix_Chunk* Resampled(const Mix_Chunk& in, int channels, float pitch) {
+  const auto* src = reinterpret_cast<const int16_t*>(in.abuf);
+  const size_t frames = in.alen / (sizeof(int16_t) * static_cast<size_t>(channels));
+  const size_t out = frames > 1 ? static_cast<size_t>(static_cast<double>(frames - 1) / pitch) + 1 : frames;
+  auto* c = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  auto* dst = static_cast<int16_t*>(SDL_malloc(std::max<size_t>(1, out * static_cast<size_t>(channels)) * 2));
+  if (!c || !dst) {
+    SDL_free(c);
+    SDL_free(dst);
+    throw std::runtime_error("out of memory");
+  }
+  for (size_t i = 0; i < out; ++i) {
+    const double at = static_cast<double>(i) * pitch;
+    const size_t a = std::min(static_cast<size_t>(at), frames - 1), b = std::min(a + 1, frames - 1);
+    const double t = at - static_cast<double>(a);
+    for (int ch = 0; ch < channels; ++ch) {
+      const double va = src[a * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+      const double vb = src[b * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+      dst[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] =
+          static_cast<int16_t>(std::lround(va + (vb - va) * t));
+    }
+  }
+  c->allocated = 1;
+  c->abuf = reinterpret_cast<Uint8*>(dst);
+  c->alen = static_cast<Uint32>(out * static_cast<size_t>(channels) * 2);
+  c->volume = MIX_MAX_VOLUME;
+  return c;
+}
 }  // namespace
 
 void SdlAudioBackend::ChunkFree::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
@@ -32,7 +65,12 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(WorkQueue& work, std::str
     return nullptr;
   }
   Mix_AllocateChannels(FIRST_CHANNELS);
-  return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(work));
+  auto backend = std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(work));
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  backend->mChannels = std::max(1, channels);
+  return backend;
 }
 
 SdlAudioBackend::SdlAudioBackend(WorkQueue& work) : mWork(work), mChannelVoice(FIRST_CHANNELS, -1) {}
@@ -50,8 +88,9 @@ SdlAudioBackend::~SdlAudioBackend() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::shared_ptr<SdlAudioBackend::Decoded> SdlAudioBackend::Decode(const AudioClip& clip) {
-  auto& slot = mDecoded[Key(clip)];
+std::shared_ptr<SdlAudioBackend::Decoded> SdlAudioBackend::Decode(const AudioClip& clip, float pitch) {
+  const int pitchKey = PitchKey(pitch);
+  auto& slot = mDecoded[{(static_cast<uint64_t>(clip.slot()) << 32) | clip.generation(), pitchKey}];
   if (slot) return slot;
   slot = std::make_shared<Decoded>();
   slot->clip = ObjectRef<AudioClip>(const_cast<AudioClip*>(&clip));
@@ -72,11 +111,12 @@ std::shared_ptr<SdlAudioBackend::Decoded> SdlAudioBackend::Decode(const AudioCli
   auto ticket = std::make_unique<Ticket>(mInFlight);
   std::weak_ptr<Decoded> into = slot;
   mWork.SubmitThen(
-      [bytes = clip.bytes(), ticket = std::move(ticket)]() {
+      [bytes = clip.bytes(), ticket = std::move(ticket), pitchKey, channels = mChannels]() {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        ChunkPtr c(rw ? Mix_LoadWAV_RW(rw, 1) : nullptr);
         if (!c) throw std::runtime_error(Mix_GetError());
-        return ChunkPtr(c);
+        if (pitchKey != 100) c = ChunkPtr(Resampled(*c, channels, static_cast<float>(pitchKey) / 100));
+        return c;
       },
       [into](JobResult<ChunkPtr> r) {
         auto d = into.lock();
@@ -106,7 +146,7 @@ AudioVoice SdlAudioBackend::Play(const AudioClip& clip, const VoiceSettings& set
   v.alive = true;
   v.paused = false;
   v.channel = -1;
-  v.decoded = Decode(clip);
+  v.decoded = Decode(clip, settings.pitch);
   v.settings = settings;
   v.length = clip.length();
   v.position = 0;

@@ -1,10 +1,11 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -19,8 +20,9 @@ class WorkQueue;
 // queue, the first time it plays; its voices start when the decoding is
 // done (a frame or a few later) and the decoded samples stay until the clip
 // object is gone. Positions are in real time from the moment a voice was
-// heard. Pitch is kept for the position only: the mixer has no resampling,
-// so clips sound at their own speed.
+// heard. The mixer has no resampling: a pitch other than 1 plays samples
+// resampled once per clip and pitch (in hundredths), so a pitch set while a
+// voice plays is heard from its next Play (the position follows at once).
 class SdlAudioBackend final : public AudioBackend {
  public:
   // Opens the audio device (SDL_AUDIODRIVER chooses the driver); null and
@@ -80,7 +82,7 @@ class SdlAudioBackend final : public AudioBackend {
   explicit SdlAudioBackend(WorkQueue& work);
   Voice* Find(AudioVoice v);
   const Voice* Find(AudioVoice v) const;
-  std::shared_ptr<Decoded> Decode(const AudioClip& clip);
+  std::shared_ptr<Decoded> Decode(const AudioClip& clip, float pitch);
   bool Start(uint32_t slot);
   void End(uint32_t slot);
   int FreeChannel();
@@ -88,7 +90,9 @@ class SdlAudioBackend final : public AudioBackend {
 
   WorkQueue& mWork;
   std::shared_ptr<InFlight> mInFlight = std::make_shared<InFlight>();
-  std::unordered_map<uint64_t, std::shared_ptr<Decoded>> mDecoded;
+  // By clip handle and pitch in hundredths.
+  std::map<std::pair<uint64_t, int>, std::shared_ptr<Decoded>> mDecoded;
+  int mChannels = 2;
   std::vector<Voice> mVoices;
   std::vector<uint32_t> mFree;
   std::vector<int> mChannelVoice;  // by channel: the voice slot, or -1
