@@ -20,10 +20,10 @@ float Clamped(float v, float lo, float hi, float otherwise) {
 SKIFF_DEFINE_TYPE(AudioSource, Behaviour::StaticType()) {
   t.describe("Plays an audio clip.");
   t.field("clip", &AudioSource::clip, "The clip Play starts.");
-  t.readWrite("volume", &AudioSource::volume, &AudioSource::setVolume, "0 to 1.");
-  t.readWrite("pitch", &AudioSource::pitch, &AudioSource::setPitch, "Playback speed, 0.01 to 3.");
-  t.readWrite("loop", &AudioSource::loop, &AudioSource::setLoop, "Starts over at the clip's end.");
-  t.readWrite("mute", &AudioSource::mute, &AudioSource::setMute, "Plays silently.");
+  t.property("volume", &AudioSource::volume, &AudioSource::setVolume, "0 to 1.");
+  t.property("pitch", &AudioSource::pitch, &AudioSource::setPitch, "Playback speed, 0.01 to 3.");
+  t.property("loop", &AudioSource::loop, &AudioSource::setLoop, "Starts over at the clip's end.");
+  t.property("mute", &AudioSource::mute, &AudioSource::setMute, "Plays silently.");
   t.readOnly("isPlaying", &AudioSource::isPlaying, "Playing and not paused.");
   t.readOnly("time", &AudioSource::time, "Seconds into the clip.");
   t.method("Play", &AudioSource::Play, "Starts the clip from its start.");

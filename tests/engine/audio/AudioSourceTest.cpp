@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/backends/null/NullAudioBackend.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
 
@@ -123,6 +124,22 @@ TEST_F(AudioSourceTest, AVoiceEndsWithItsSourceAndItsBackend) {
   u->Play();
   t->Stop();
   EXPECT_TRUE(u->isPlaying());
+}
+
+TEST_F(AudioSourceTest, TemplatesAndCopiesCarryTheSettings) {
+  nlohmann::json node = {
+      {"name", "Speaker"},
+      {"components", {{{"component", "AudioSource"}, {"volume", 0.25}, {"pitch", 9}, {"loop", true}, {"mute", true}}}}};
+  SceneObject* o = InstantiateTemplate(node);
+  ASSERT_NE(o, nullptr);
+  for (SceneObject* each : {o, Instantiate(*o)}) {
+    auto* s = each->GetComponent<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->volume(), 0.25f);
+    EXPECT_FLOAT_EQ(s->pitch(), AudioSource::MAX_PITCH);
+    EXPECT_TRUE(s->loop());
+    EXPECT_TRUE(s->mute());
+  }
 }
 
 }  // namespace
