@@ -112,6 +112,11 @@ std::shared_ptr<SdlAudioBackend::Decoded> SdlAudioBackend::Decode(const AudioCli
   std::weak_ptr<Decoded> into = slot;
   mWork.SubmitThen(
       [bytes = clip.bytes(), ticket = std::move(ticket), pitchKey, channels = mChannels]() {
+        // SDL keeps its error text per thread; a worker is no SDL thread, so
+        // that storage is given back here or never.
+        struct ThreadData {
+          ~ThreadData() { SDL_TLSCleanup(); }
+        } cleanup;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         ChunkPtr c(rw ? Mix_LoadWAV_RW(rw, 1) : nullptr);
         if (!c) throw std::runtime_error(Mix_GetError());
