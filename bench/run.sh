@@ -21,6 +21,10 @@
 #      at 60 fps on an unchanging screen (reported, goal < 5 % of a core);
 #      cold start of a minimal game to its first frame and to its main
 #      (skiff --no-splash, nothing to download, vs love; goal skiff/love <= 1.0)
+#   i  1,000 one-shot sounds started within one second of game time on the
+#      null audio backend: AudioManager.PlaySound against creating and
+#      playing 1,000 AudioSources directly (bench_audio; prints manager /
+#      direct CPU per sound, goal <= 1.5)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -45,14 +49,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -63,10 +67,12 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
+elif [ "$WHICH" = i ]; then
+  cmake --build "$BUILD" --target bench_audio >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -401,6 +407,28 @@ EOF
   trap - EXIT
 }
 
+bench_i() {
+  local dir="$WORK/i"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_audio" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+# CPU milliseconds per 1,000 sounds: microseconds per sound.
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["cpu_time"]
+    sys.exit(f"run.sh: no median for {name}")
+manager, direct = median("Manager"), median("Direct")
+ratio = manager / direct
+print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySound {manager:.2f} us, "
+      f"AudioSources made directly {direct:.2f} us per sound, frames included (medians of CPU time); "
+      f"manager/direct = {ratio:.2f} (goal <= 1.5: {'met' if ratio <= 1.5 else 'MISSED'})")
+EOF
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -410,5 +438,6 @@ case "$WHICH" in
   f) bench_f ;;
   g) bench_g ;;
   h) bench_h ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h ;;
+  i) bench_i ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i ;;
 esac

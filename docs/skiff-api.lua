@@ -424,9 +424,73 @@ function AssetManager:UnloadUnusedAssets() end
 ---@field length number Length in seconds. (read-only)
 AudioClip = {}
 
----The audio manager.
+---Where the sources are heard from.
+---@class AudioListener : Behaviour
+---@field volume number Scales every source, 0 to 1.
+AudioListener = {}
+
+---Music, music sets, one-shot and looping sounds, with the music and sound switches.
 ---@class AudioManager : Manager
+---@field CLICK_SOUND string Asset path of the button-click sound. (read-only)
+---@field MUSIC_SET string Preference key of the music switch. (read-only)
+---@field SOUND_SET string Preference key of the sound switch. (read-only)
+---@field MEnable boolean The music switch, kept in Prefs.
+---@field SEnable boolean The sound switch, kept in Prefs.
 AudioManager = {}
+
+---Plays one clip as the music set.
+---@param path string
+function AudioManager:PlayMusic(path) end
+
+---Plays clip paths separated by | one after another.
+---@param set string
+function AudioManager:PlayMusicSet(set) end
+
+---Pauses the music; playing a set again starts it over.
+function AudioManager:PauseMusic() end
+
+---Stops the music.
+function AudioManager:StopMusic() end
+
+---Plays the set before the current one again.
+function AudioManager:BackMusic() end
+
+---Plays a clip once at a volume from 0 to 1.
+---@param path string
+---@param volume number
+function AudioManager:PlaySound(path, volume) end
+
+---Loops a clip under a key.
+---@param key string
+---@param path string
+function AudioManager:PlayLoopSound(key, path) end
+
+---Stops the looping sound of a key.
+---@param key string
+function AudioManager:StopLoopSound(key) end
+
+---Plays an audio clip.
+---@class AudioSource : Behaviour
+---@field clip AudioClip The clip Play starts.
+---@field volume number 0 to 1.
+---@field pitch number Playback speed, 0.01 to 3.
+---@field loop boolean Starts over at the clip's end.
+---@field mute boolean Plays silently.
+---@field isPlaying boolean Playing and not paused. (read-only)
+---@field time number Seconds into the clip. (read-only)
+AudioSource = {}
+
+---Starts the clip from its start.
+function AudioSource:Play() end
+
+---Holds the clip where it is.
+function AudioSource:Pause() end
+
+---Goes on after Pause.
+function AudioSource:UnPause() end
+
+---Stops the clip.
+function AudioSource:Stop() end
 
 ---Base of components that rewrite a graphic's mesh before it is drawn.
 ---@class BaseMeshEffect : Behaviour

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <ft2build.h>
+#include <mpg123.h>
 #include FT_FREETYPE_H
 // Before the vorbis header, whose one-letter macros would break it.
 #include "engine/assets/Texture.h"
@@ -103,6 +104,38 @@ bool OggLength(const std::string& s, double& seconds) {
   return seconds >= 0;
 }
 
+// Seconds of an MP3 file, decoding it whole: frame headers alone miss the
+// encoder's delay and padding, which the decoder takes off.
+bool Mp3Length(const std::string& s, double& seconds) {
+  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  if (!mh) return false;
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  uint64_t frames = 0;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  bool ok = mpg123_open_feed(mh) == MPG123_OK &&
+            mpg123_feed(mh, reinterpret_cast<const unsigned char*>(s.data()), s.size()) == MPG123_OK;
+  for (int r = MPG123_OK; ok;) {
+    off_t num = 0;
+    unsigned char* audio = nullptr;
+    size_t bytes = 0;
+    r = mpg123_decode_frame(mh, &num, &audio, &bytes);
+    if (r == MPG123_NEW_FORMAT) {
+      mpg123_getformat(mh, &rate, &channels, &encoding);
+    } else if (r == MPG123_OK) {
+      const int sample = mpg123_encsize(encoding) * channels;
+      if (sample > 0) frames += bytes / static_cast<size_t>(sample);
+    } else {
+      ok = r == MPG123_NEED_MORE || r == MPG123_DONE;
+      break;
+    }
+  }
+  mpg123_delete(mh);
+  if (!ok || rate <= 0 || frames == 0) return false;
+  seconds = static_cast<double>(frames) / static_cast<double>(rate);
+  return true;
+}
+
 bool ImportTexture(ImportedAsset& a, const json& meta, std::string* why) {
   int w = 0, h = 0;
   std::string reason;
@@ -145,7 +178,7 @@ void AssetImporter::CollectReferences(const json& j, std::vector<std::string>& o
 }
 
 bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, ImportedAsset& a, std::string* why,
-                           std::vector<std::string>* warnings) {
+                           [[maybe_unused]] std::vector<std::string>* warnings) {
   auto bytes = ReadAll(file);
   if (!bytes) return *why = std::string("cannot be read: ") + std::strerror(errno), false;
   json meta = json::object();
@@ -208,8 +241,8 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
       return *why = "is not a readable WAVE file", false;
     } else if (ext == ".ogg" && !OggLength(a.payload, seconds)) {
       return *why = "is not a readable Ogg Vorbis file", false;
-    } else if (ext == ".mp3" && warnings) {
-      warnings->push_back("has no \"length\" in its .meta; its length reads 0");
+    } else if (ext == ".mp3" && !Mp3Length(a.payload, seconds)) {
+      return *why = "is not a readable MP3 file", false;
     }
     a.record["meta"] = {{"length", seconds}};
     return true;

@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/skiff/Replay.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/backends/sdl2/SdlAudioBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
@@ -15,6 +17,7 @@
 #include "engine/platform/backends/sdl2/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backends/sdl2/SdlRenderBackend.h"
+#include "engine/thread/WorkQueue.h"
 #include "shell/app/ShellTypes.h"
 #include "shell/core/AppConst.h"
 
@@ -121,6 +124,14 @@ int main(int argc, char** argv) {
   auto backend = MakeRenderBackend(engine, !screenshot.empty());
   skiff::SdlRenderBackend* drawing = backend.get();
   if (backend) engine.System<skiff::RenderSystem>().SetBackend(std::move(backend));
+  // Sound with a window; headless runs keep the null device, in game time.
+  std::string noSound;
+  if (auto* sdl = dynamic_cast<skiff::SdlPlatform*>(&engine.platform()); sdl && sdl->window()) {
+    if (auto audio = skiff::SdlAudioBackend::Open(engine.System<skiff::WorkQueue>(), &noSound))
+      engine.System<skiff::AudioSystem>().SetBackend(std::move(audio));
+    else
+      std::fprintf(stderr, "skiff: no sound: %s\n", noSound.c_str());
+  }
   engine.Start();
 
   skiff::Platform& platform = engine.platform();

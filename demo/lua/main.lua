@@ -16,6 +16,16 @@ function main()
   Util.Log("Demo: " .. view.name .. " shown with " .. view.transform.childCount .. " parts")
   language.ShowButton(view)
 
+  -- Two themes one after the other, and a click once the audio manager is
+  -- initialised (after main returns).
+  local audio = LuaHelper.GetAudioManager()
+  audio:PlayMusicSet("sound/music/theme_a.mp3|sound/music/theme_b.mp3")
+  StartCoroutine(function()
+    WaitForSeconds(1)
+    audio:PlaySound("sound/click.wav", 1)
+    Util.Log("Demo: music set playing (music " .. (audio.MEnable and "on" or "off") .. "), click sound played")
+  end)
+
   -- An object kept across the scene reload tells the restarted scripts
   -- that they already restarted once.
   if SceneObject.Find("DemoRestarted") then

@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/device/DeviceTypes.h"
 #include "engine/lua/LuaTypes.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
   RegisterDeviceTypes();
   RegisterAnimTypes();
   RegisterAssetTypes();
+  RegisterAudioTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
   RegisterLuaTypes();

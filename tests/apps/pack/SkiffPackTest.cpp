@@ -196,6 +196,10 @@ TEST_F(SkiffPackTest, OutputLoadsThroughTheAssetManager) {
   AudioClip* beep = assets->LoadAudioClip("sound/beep.wav");
   ASSERT_NE(beep, nullptr);
   EXPECT_FLOAT_EQ(beep->length(), 0.5f);
+  // Measured by decoding, without the encoder's delay and padding.
+  AudioClip* tone = assets->LoadAudioClip("sound/tone.mp3");
+  ASSERT_NE(tone, nullptr);
+  EXPECT_NEAR(tone->length(), 0.75f, 0.002f);
   ASSERT_NE(assets->LoadText("text/hello.txt"), nullptr);
   EXPECT_EQ(assets->LoadText("text/hello.txt")->text(), "Hello, fixture.\n");
   auto* script = assets->LoadAsset<TextAsset>("lua64.ab", "main.lua.bytes");
@@ -285,6 +289,7 @@ TEST_F(SkiffPackTest, BadContentNamesTheFileAndTheReason) {
       {"assets/ui/common/frame.png.meta", R"({"sprites": [{"name": "left", "rect": "wide"}, {"name": "right"}]})",
        "ui.ab: does not load"},
       {"assets/sound/beep.wav", "RIFF", "assets/sound/beep.wav: is not a readable WAVE file"},
+      {"assets/sound/tone.mp3", "ID3 and then no audio", "assets/sound/tone.mp3: is not a readable MP3 file"},
       {"lua/readme.md", "x", "lua/readme.md: is not a Lua script"},
       {"ship.txt", "ui_main.ab|phone\n", "ship.txt: line 1: expected"},
       {"Setting.xml", "<setting/>", "Setting.xml: needs a \"version\" attribute"},
