@@ -209,6 +209,35 @@ TEST_F(SocketClientTest, FramesBothWays) {
   EXPECT_EQ(peer.Receive(7), Frame("after"));
 }
 
+TEST_F(SocketClientTest, ScriptsBuildSendAndQueueMessages) {
+  Peer peer;
+  Connect(peer);
+  ASSERT_TRUE(mLua->state()->DoString(R"(
+    local net = LuaHelper.GetNetManager()
+    local b = ByteBuffer.New()
+    b:WriteShort(7) b:WriteInt(1) b:WriteFloat(1) b:WriteString("ok")
+    net:SendMessage(b)
+    sent_closed = tostring(pcall(function() b:WriteByte(1) end))
+    local echo = ByteBuffer.New()
+    echo:WriteString("queued")
+    NetworkManager.AddEvent(104, ByteBuffer.New(echo:ToBytes()))
+    NetworkManager.AddEvent(999, nil)
+    echo:Close()
+  )"));
+  EXPECT_EQ(peer.Receive(16), Frame(std::string("\x07\x00\x01\x00\x00\x00\x3F\x80\x00\x00\x02\x00ok", 14)));
+  EXPECT_EQ(Global("sent_closed"), "false");
+  Step();
+  EXPECT_EQ(Events(), "connected message");
+  EXPECT_EQ(Body(1), std::string("\x06\x00queued", 8));
+  ASSERT_TRUE(mLua->state()->DoString(R"(
+    local r = ByteBuffer.New(bodies[1])
+    read_back = r:ReadString()
+    ok_under = tostring(pcall(function() r:ReadInt() end))
+  )"));
+  EXPECT_EQ(Global("read_back"), "queued");
+  EXPECT_EQ(Global("ok_under"), "false");
+}
+
 TEST_F(SocketClientTest, TenThousandFramesInTinyPieces) {
   Peer peer;
   Connect(peer);
