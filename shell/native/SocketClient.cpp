@@ -3,6 +3,7 @@
 #include <array>
 #include <asio.hpp>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/Console.h"
@@ -31,7 +32,8 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
   std::array<char, MAX_READ> byteBuffer{};
   FrameReader memStream;
   std::deque<std::string> writes;  // one write outstanding at a time, so frames never interleave
-  std::function<void(int32_t, std::shared_ptr<ByteBuffer>)> raise;
+  // Plain bytes only: buffers are objects, made on the main thread.
+  std::function<void(int32_t, std::optional<std::string> body)> raise;
 
   void CloseSocket() {
     closed = true;
@@ -46,17 +48,14 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
     if (ended) return;
     ended = true;
     const int32_t code = dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
-    auto buffer = std::make_shared<ByteBuffer>();
-    buffer->WriteShort(code);
-    raise(code, std::move(buffer));
+    raise(code, std::nullopt);
   }
   void Read() {
     socket.async_read_some(asio::buffer(byteBuffer), [self = shared_from_this()](asio::error_code ec, size_t n) {
       if (ec == asio::error::eof && !self->closed) return self->Ended(DisType::Disconnect);
       if (ec || self->closed) return self->Ended(DisType::Exception);
-      self->memStream.Receive(std::string_view(self->byteBuffer.data(), n), [&](std::string_view body) {
-        self->raise(Protocal::Message, std::make_shared<ByteBuffer>(body));
-      });
+      self->memStream.Receive(std::string_view(self->byteBuffer.data(), n),
+                              [&](std::string_view body) { self->raise(Protocal::Message, std::string(body)); });
       self->byteBuffer.fill(0);
       self->Read();
     });
@@ -124,9 +123,17 @@ void SocketClient::Connect(const std::string& host, int port) {
     if (port < 0 || port > 65535) throw std::invalid_argument("port out of range: " + std::to_string(port));
     auto conn = std::make_shared<Connection>(*mIo, generation);
     conn->raise = [mailbox = mMailbox, current = mGeneration, generation](int32_t code,
-                                                                          std::shared_ptr<ByteBuffer> buffer) {
-      mailbox->Post([current, generation, code, buffer = std::move(buffer)]() mutable {
-        if (*current == generation) NetworkManager::AddEvent(code, std::move(buffer));
+                                                                          std::optional<std::string> body) {
+      mailbox->Post([current, generation, code, body = std::move(body)] {
+        if (*current != generation) return;
+        std::shared_ptr<ByteBuffer> buffer;
+        if (body) {
+          buffer = std::make_shared<ByteBuffer>(*body);
+        } else if (code == Protocal::Exception || code == Protocal::Disconnect) {
+          buffer = std::make_shared<ByteBuffer>();
+          buffer->WriteShort(code);
+        }
+        NetworkManager::AddEvent(code, std::move(buffer));
       });
     };
     client = conn;
@@ -157,7 +164,7 @@ void SocketClient::Connect(const std::string& host, int port) {
               asio::error_code ignored;
               conn->socket.set_option(tcp::no_delay(true), ignored);
               conn->connected = true;
-              conn->raise(Protocal::Connect, nullptr);
+              conn->raise(Protocal::Connect, std::nullopt);
               conn->Read();
             });
           });
