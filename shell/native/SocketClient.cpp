@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
@@ -31,7 +32,8 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
   bool ended = false;   // its 102 or 103 was raised
   std::array<char, MAX_READ> byteBuffer{};
   FrameReader memStream;
-  std::deque<std::string> writes;  // one write outstanding at a time, so frames never interleave
+  // One write outstanding at a time, so frames never interleave.
+  std::vector<std::string> writes, sending;
   // Plain bytes only: buffers are objects, made on the main thread.
   std::function<void(int32_t, std::optional<std::string> body)> raise;
 
@@ -63,16 +65,23 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
   void Write(std::string frame) {
     if (closed) return;
     writes.push_back(std::move(frame));
-    if (writes.size() == 1) WriteNext();
+    if (sending.empty()) WriteNext();
   }
+  // Frames queued while a write was out go in the next one together, in
+  // order, so many small messages cost one system call.
   void WriteNext() {
-    asio::async_write(socket, asio::buffer(writes.front()), [self = shared_from_this()](asio::error_code ec, size_t) {
+    sending.assign(std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
+    writes.clear();
+    std::vector<asio::const_buffer> parts;
+    parts.reserve(sending.size());
+    for (const std::string& f : sending) parts.emplace_back(asio::buffer(f));
+    asio::async_write(socket, parts, [self = shared_from_this()](asio::error_code ec, size_t) {
+      self->sending.clear();
       if (ec) {
         Console::Error("OnWrite--->>>" + ec.message());
         self->writes.clear();
         return;
       }
-      self->writes.pop_front();
       if (!self->writes.empty()) self->WriteNext();
     });
   }
