@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -50,15 +51,19 @@ Ctx newCtx(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint8_t>
   return ctx;
 }
 
-// Runs `in` through the context and appends to `out`.
+// Runs `in` through the context and appends to `out`, in pieces that fit an int.
 void update(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> in, AesTool::Bytes& out) {
-  if (in.empty()) return;
-  const std::size_t at = out.size();
-  out.resize(at + in.size() + kBlock);
-  int n = 0;
-  if (EVP_CipherUpdate(ctx, out.data() + at, &n, in.data(), static_cast<int>(in.size())) != 1)
-    throw AesError("aes: cipher update failed");
-  out.resize(at + static_cast<std::size_t>(n));
+  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  while (!in.empty()) {
+    const std::span<const std::uint8_t> piece = in.first(std::min(in.size(), kPiece));
+    const std::size_t at = out.size();
+    out.resize(at + piece.size() + kBlock);
+    int n = 0;
+    if (EVP_CipherUpdate(ctx, out.data() + at, &n, piece.data(), static_cast<int>(piece.size())) != 1)
+      throw AesError("aes: cipher update failed");
+    out.resize(at + static_cast<std::size_t>(n));
+    in = in.subspan(piece.size());
+  }
 }
 
 void finish(EVP_CIPHER_CTX* ctx, AesTool::Bytes& out, const char* failure) {
@@ -191,13 +196,18 @@ std::string AesTool::Base64Encode(std::span<const std::uint8_t> bytes) {
 }
 
 AesTool::Bytes AesTool::Base64Decode(std::string_view text) {
-  if (text.size() % 4 != 0) throw AesError("aes: not Base64 text");
+  // Strict: the decoder alone lets stray padding and line ends through.
+  std::size_t pad = 0;
+  if (text.size() >= 2 && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
+  auto alphabet = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+  };
+  if (text.size() % 4 != 0 || !std::all_of(text.begin(), text.end() - static_cast<long>(pad), alphabet))
+    throw AesError("aes: not Base64 text");
   Bytes out(3 * (text.size() / 4) + 1);
   const int n =
       EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) throw AesError("aes: not Base64 text");
-  std::size_t pad = 0;
-  if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  if (n < 0 || static_cast<std::size_t>(n) < pad) throw AesError("aes: not Base64 text");
   out.resize(static_cast<std::size_t>(n) - pad);
   return out;
 }

@@ -118,6 +118,12 @@ TEST(AesTool, TextModeRoundTripsAndFailsOnWrongKeyOrDamage) {
   const std::size_t at = damaged.size() - 6;
   damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
   EXPECT_THROW(AesTool::Decrypt(damaged, "right"), AesError);
+  for (auto [text, plain] : {std::pair{"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}}) {
+    EXPECT_EQ(AesTool::Base64Decode(text), bytes(plain)) << text;
+    EXPECT_EQ(AesTool::Base64Encode(bytes(plain)), text);
+  }
+  for (const char* bad : {"=", "====", "QQ=", "Q$==", "Q=QQ", "QUJD\n"})
+    EXPECT_THROW(AesTool::Base64Decode(bad), AesError) << bad;
   EXPECT_THROW(AesTool::Decrypt("not base64!", "right"), AesError);
   EXPECT_THROW(AesTool::Decrypt("QUJD", "right"), AesError);  // not whole blocks
 }
