@@ -5,9 +5,9 @@
 // several threads, and from inside a handler while Fire runs (that Fire keeps
 // the list it started with).
 #include <any>
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,11 +45,11 @@ class EventLib {
 
  private:
   using List = std::vector<EventHandler>;
-  template <class Edit>
-  void replace(Edit edit);
+  std::shared_ptr<const List> snapshot() const;
 
   std::string mName;
-  std::atomic<std::shared_ptr<const List>> mHandler;
+  mutable std::mutex mLock;
+  std::shared_ptr<const List> mHandler;
 };
 
 }  // namespace skiff::shell
