@@ -1623,6 +1623,43 @@ UISortingOrder = {}
 ---Applies the order now.
 function UISortingOrder:Reset() end
 
+---A web page shown over the game, with messages from the page routed to named actions.
+---@class UIWebView : Behaviour
+---@field top integer Margin from the top edge, in pixels.
+---@field bottom integer Margin from the bottom edge, in pixels.
+---@field left integer Margin from the left edge, in pixels.
+---@field right integer Margin from the right edge, in pixels.
+UIWebView = {}
+
+---Shows the page view with the current margins.
+function UIWebView:Show() end
+
+---Loads a URL in the page view.
+---@param url string
+function UIWebView:Load(url) end
+
+---Closes the page view.
+function UIWebView:Close() end
+
+---Calls a script function of the page with a text.
+---@param funName string
+---@param msg string
+function UIWebView:CallJS(funName, msg) end
+
+---Registers the action for a page message name; the first stays.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:RegistJS(name, action) end
+
+---Removes the action of a page message name.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:UnregistJS(name, action) end
+
+---Routes a message from the page to its action.
+---@param msg string
+function UIWebView:OnJsCall(msg) end
+
 ---The helpers the game scripts call most.
 ---@class Util
 ---@field LOG_FILE_LIMIT integer The size at which LogFile empties the log file first. (read-only)
