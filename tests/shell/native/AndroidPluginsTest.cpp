@@ -7,6 +7,10 @@
 #include "shell/native/SDKAdapter.h"
 #include "tests/support/EngineFixture.h"
 
+// The JVM lives until exit and keeps what it allocated; those blocks are not
+// leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\n"; }
+
 namespace skiff {
 namespace {
 
