@@ -1220,14 +1220,68 @@ function SDKAdapter.GetInstance() end
 ---Connects the native services.
 function SDKAdapter:Initialize() end
 
+---Starts the account login; the result arrives as a message.
+function SDKAdapter:Login() end
+
+---Logs the account out.
+function SDKAdapter:Logout() end
+
+---Starts a purchase described by a JSON text.
+---@param json string
+function SDKAdapter:Purchase(json) end
+
+---Reports a JSON text of the given kind.
+---@param json string
+---@param type integer
+function SDKAdapter:Upload(json, type) end
+
 ---Sends an analytics event by id.
 ---@param id string
 function SDKAdapter:SetTDEvent(id) end
+
+---Sets the analytics account.
+---@param uid string
+function SDKAdapter:SetTDAccount(uid) end
+
+---Sets the analytics server.
+---@param val string
+function SDKAdapter:SetTDServer(val) end
+
+---Sets the analytics player name.
+---@param val string
+function SDKAdapter:SetTDName(val) end
+
+---Sets the analytics player level.
+---@param val integer
+function SDKAdapter:SetTDLevel(val) end
+
+---Reports a reward.
+---@param flag string
+---@param val integer
+function SDKAdapter:SetTDReward(flag, val) end
+
+---Reports a consumption.
+---@param flag string
+---@param val integer
+function SDKAdapter:SetTDConsume(flag, val) end
+
+---Puts a text on the clipboard.
+---@param text string
+function SDKAdapter:CopyText(text) end
 
 ---A shipped file's text; empty when it is absent.
 ---@param path string
 ---@return string
 function SDKAdapter:LoadAssetText(path) end
+
+---Registers an order; ORDER_SUCCEED or ORDER_FAILED follows.
+---@param url string
+---@param param string
+function SDKAdapter:Order(url, param) end
+
+---Hands a KIND|PAYLOAD message to the scripts.
+---@param param string
+function SDKAdapter:OnMessage(param) end
 
 ---@enum ScaleMode
 ScaleMode = {
@@ -1568,6 +1622,43 @@ UISortingOrder = {}
 
 ---Applies the order now.
 function UISortingOrder:Reset() end
+
+---A web page shown over the game, with messages from the page routed to named actions.
+---@class UIWebView : Behaviour
+---@field top integer Margin from the top edge, in pixels.
+---@field bottom integer Margin from the bottom edge, in pixels.
+---@field left integer Margin from the left edge, in pixels.
+---@field right integer Margin from the right edge, in pixels.
+UIWebView = {}
+
+---Shows the page view with the current margins.
+function UIWebView:Show() end
+
+---Loads a URL in the page view.
+---@param url string
+function UIWebView:Load(url) end
+
+---Closes the page view.
+function UIWebView:Close() end
+
+---Calls a script function of the page with a text.
+---@param funName string
+---@param msg string
+function UIWebView:CallJS(funName, msg) end
+
+---Registers the action for a page message name; the first stays.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:RegistJS(name, action) end
+
+---Removes the action of a page message name.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:UnregistJS(name, action) end
+
+---Routes a message from the page to its action.
+---@param msg string
+function UIWebView:OnJsCall(msg) end
 
 ---The helpers the game scripts call most.
 ---@class Util

@@ -3,11 +3,13 @@
 #include "shell/native/NetworkManager.h"
 #include "shell/native/SDKAdapter.h"
 #include "shell/native/TimerManager.h"
+#include "shell/native/UIWebView.h"
 
 namespace skiff::shell {
 void RegisterNativeTypes() {
   TimerManager::StaticType();
   NetworkManager::StaticType();
   SDKAdapter::StaticType();
+  UIWebView::StaticType();
 }
 }  // namespace skiff::shell
