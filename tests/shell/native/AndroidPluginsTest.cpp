@@ -10,6 +10,8 @@
 // The JVM lives until exit and keeps what it allocated; those blocks are not
 // leaks of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\n"; }
+// Nor are races within the JVM's own uninstrumented threads.
+extern "C" const char* __tsan_default_suppressions() { return "race:libjvm.so\nrace:libjava.so\n"; }
 
 namespace skiff {
 namespace {
