@@ -522,6 +522,11 @@ function BaseView:FindChild(subnode, type) end
 ---@field isActiveAndEnabled boolean Enabled, its object active in the hierarchy, and not destroyed. (read-only)
 Behaviour = {}
 
+---An axis-aligned box collider.
+---@class BoxCollider2D : Collider2D
+---@field size Vector2 The box's width and height in local units.
+BoxCollider2D = {}
+
 ---A scene camera; screen coordinates are pixels from the bottom-left corner.
 ---@class Camera : Behaviour
 ---@field orthographic boolean Orthographic (true) or perspective projection.
@@ -584,6 +589,12 @@ CanvasScaler = {}
 
 ---Pushes the scale into the canvas on this object now.
 function CanvasScaler:Apply() end
+
+---A 2D shape of a scene object; trigger colliders report overlaps.
+---@class Collider2D : Behaviour
+---@field isTrigger boolean Reports enter and exit of overlapping colliders.
+---@field offset Vector2 The shape's centre from the transform.
+Collider2D = {}
 
 ---A part of a scene object; owned by it.
 ---@class Component : Object
@@ -1206,6 +1217,10 @@ function Resources.AddTemplate(name, json) end
 ---@param index integer
 ---@param json string
 function Resources.AddScene(index, json) end
+
+---Lets its object's colliders report trigger overlaps.
+---@class Rigidbody2D : Behaviour
+Rigidbody2D = {}
 
 ---Where the host talks to the native services.
 ---@class SDKAdapter : Behaviour
