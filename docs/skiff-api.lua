@@ -522,6 +522,11 @@ function BaseView:FindChild(subnode, type) end
 ---@field isActiveAndEnabled boolean Enabled, its object active in the hierarchy, and not destroyed. (read-only)
 Behaviour = {}
 
+---An axis-aligned box collider.
+---@class BoxCollider2D : Collider2D
+---@field size Vector2 The box's width and height in local units.
+BoxCollider2D = {}
+
 ---A message body: integers little-endian, floats big-endian, strings with a 16-bit byte count.
 ---@class ByteBuffer : Object
 ByteBuffer = {}
@@ -675,6 +680,12 @@ CanvasScaler = {}
 
 ---Pushes the scale into the canvas on this object now.
 function CanvasScaler:Apply() end
+
+---A 2D shape of a scene object; trigger colliders report overlaps.
+---@class Collider2D : Behaviour
+---@field isTrigger boolean Reports enter and exit of overlapping colliders.
+---@field offset Vector2 The shape's centre from the transform.
+Collider2D = {}
 
 ---A part of a scene object; owned by it.
 ---@class Component : Object
@@ -1322,6 +1333,10 @@ function Resources.AddTemplate(name, json) end
 ---@param json string
 function Resources.AddScene(index, json) end
 
+---Lets its object's colliders report trigger overlaps.
+---@class Rigidbody2D : Behaviour
+Rigidbody2D = {}
+
 ---Where the host talks to the native services.
 ---@class SDKAdapter : Behaviour
 ---@field GO_NAME string The name of the adapter's object. (read-only)
@@ -1335,14 +1350,68 @@ function SDKAdapter.GetInstance() end
 ---Connects the native services.
 function SDKAdapter:Initialize() end
 
+---Starts the account login; the result arrives as a message.
+function SDKAdapter:Login() end
+
+---Logs the account out.
+function SDKAdapter:Logout() end
+
+---Starts a purchase described by a JSON text.
+---@param json string
+function SDKAdapter:Purchase(json) end
+
+---Reports a JSON text of the given kind.
+---@param json string
+---@param type integer
+function SDKAdapter:Upload(json, type) end
+
 ---Sends an analytics event by id.
 ---@param id string
 function SDKAdapter:SetTDEvent(id) end
+
+---Sets the analytics account.
+---@param uid string
+function SDKAdapter:SetTDAccount(uid) end
+
+---Sets the analytics server.
+---@param val string
+function SDKAdapter:SetTDServer(val) end
+
+---Sets the analytics player name.
+---@param val string
+function SDKAdapter:SetTDName(val) end
+
+---Sets the analytics player level.
+---@param val integer
+function SDKAdapter:SetTDLevel(val) end
+
+---Reports a reward.
+---@param flag string
+---@param val integer
+function SDKAdapter:SetTDReward(flag, val) end
+
+---Reports a consumption.
+---@param flag string
+---@param val integer
+function SDKAdapter:SetTDConsume(flag, val) end
+
+---Puts a text on the clipboard.
+---@param text string
+function SDKAdapter:CopyText(text) end
 
 ---A shipped file's text; empty when it is absent.
 ---@param path string
 ---@return string
 function SDKAdapter:LoadAssetText(path) end
+
+---Registers an order; ORDER_SUCCEED or ORDER_FAILED follows.
+---@param url string
+---@param param string
+function SDKAdapter:Order(url, param) end
+
+---Hands a KIND|PAYLOAD message to the scripts.
+---@param param string
+function SDKAdapter:OnMessage(param) end
 
 ---@enum ScaleMode
 ScaleMode = {
@@ -1691,6 +1760,43 @@ UISortingOrder = {}
 
 ---Applies the order now.
 function UISortingOrder:Reset() end
+
+---A web page shown over the game, with messages from the page routed to named actions.
+---@class UIWebView : Behaviour
+---@field top integer Margin from the top edge, in pixels.
+---@field bottom integer Margin from the bottom edge, in pixels.
+---@field left integer Margin from the left edge, in pixels.
+---@field right integer Margin from the right edge, in pixels.
+UIWebView = {}
+
+---Shows the page view with the current margins.
+function UIWebView:Show() end
+
+---Loads a URL in the page view.
+---@param url string
+function UIWebView:Load(url) end
+
+---Closes the page view.
+function UIWebView:Close() end
+
+---Calls a script function of the page with a text.
+---@param funName string
+---@param msg string
+function UIWebView:CallJS(funName, msg) end
+
+---Registers the action for a page message name; the first stays.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:RegistJS(name, action) end
+
+---Removes the action of a page message name.
+---@param name string
+---@param action fun(a1: string)
+function UIWebView:UnregistJS(name, action) end
+
+---Routes a message from the page to its action.
+---@param msg string
+function UIWebView:OnJsCall(msg) end
 
 ---The helpers the game scripts call most.
 ---@class Util

@@ -3,6 +3,7 @@
 // asks the backend for a voice when it plays; the backend runs the voice
 // until it ends or is stopped, and says where it stands.
 #include <cstdint>
+#include <vector>
 
 #include "engine/assets/AudioClip.h"
 
@@ -31,6 +32,18 @@ struct AudioClock {
   double gameTime = 0;
   double realTime = 0;
 };
+
+// A backend's voice slot: a freed one again, else a new one at the end.
+template <class Voice>
+uint32_t TakeVoiceSlot(std::vector<Voice>& voices, std::vector<uint32_t>& free) {
+  if (!free.empty()) {
+    const uint32_t slot = free.back();
+    free.pop_back();
+    return slot;
+  }
+  voices.emplace_back();
+  return static_cast<uint32_t>(voices.size() - 1);
+}
 
 class AudioBackend {
  public:

@@ -8,6 +8,7 @@
 
 namespace skiff {
 
+class Collider2D;
 class SceneObject;
 class Transform;
 
@@ -64,6 +65,10 @@ class Behaviour : public Component {
   virtual void OnPause(bool /*paused*/) {}
   virtual void OnQuit() {}
   virtual void OnGui() {}
+  // A trigger collider began or ended overlapping one of this object's
+  // colliders; called by the 2D physics system after its step.
+  virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+  virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
  private:
   friend class SceneObject;

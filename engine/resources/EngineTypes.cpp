@@ -6,6 +6,7 @@
 #include "engine/core/CoreTypes.h"
 #include "engine/device/DeviceTypes.h"
 #include "engine/lua/LuaTypes.h"
+#include "engine/physics2d/Physics2dTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 
@@ -18,6 +19,7 @@ void RegisterEngineTypes() {
   RegisterAudioTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
+  RegisterPhysics2dTypes();
   RegisterLuaTypes();
 }
 }  // namespace skiff

@@ -17,6 +17,7 @@
 #include "shell/ui/UiTypes.h"
 #include "shell/update/UpdateTypes.h"
 #include "shell/util/UtilTypes.h"
+#include "shell/world/WorldTypes.h"
 
 namespace skiff::shell {
 namespace {
@@ -33,6 +34,7 @@ void RegisterShellTypes() {
   RegisterCoreTypes();
   RegisterUtilTypes();
   RegisterUiTypes();
+  RegisterWorldTypes();
   RegisterScreenTypes();
   RegisterAssetTypes();
   RegisterAudioTypes();

@@ -21,6 +21,27 @@ void DefaultPlugins::Initialize() {
     auto bytes = files::ReadAll(FirstText(args));
     return bytes ? std::any(std::move(*bytes)) : std::any{};
   };
+  mDict["login"] = [this](const std::vector<NativeArg>&) {
+    Send(mStandIn.loginSucceeds ? "LOGIN_SUCCEED|" + mStandIn.account : "LOGIN_FAILED|");
+    return std::any{};
+  };
+  mDict["logout"] = [this](const std::vector<NativeArg>&) {
+    Send("LOGOUT_SUCCEED|");
+    return std::any{};
+  };
+  // The payload is the purchase's JSON, as a device echoes it; a "|" in it
+  // would cut it short, so it becomes a "/".
+  mDict["purchase"] = [this](const std::vector<NativeArg>& args) {
+    std::string json = FirstText(args);
+    for (char& c : json)
+      if (c == '|') c = '/';
+    Send((mStandIn.purchaseSucceeds ? "PURCHASE_SUCCEED|" : "PURCHASE_FAILED|") + json);
+    return std::any{};
+  };
+}
+
+void DefaultPlugins::Send(const std::string& message) {
+  if (mSender) mSender(message);
 }
 
 void DefaultPlugins::Call(const std::string& method, const std::vector<NativeArg>& args) {

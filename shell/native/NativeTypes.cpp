@@ -4,6 +4,7 @@
 #include "shell/native/NetworkManager.h"
 #include "shell/native/SDKAdapter.h"
 #include "shell/native/TimerManager.h"
+#include "shell/native/UIWebView.h"
 
 namespace skiff::shell {
 void RegisterNativeTypes() {
@@ -11,5 +12,6 @@ void RegisterNativeTypes() {
   TimerManager::StaticType();
   NetworkManager::StaticType();
   SDKAdapter::StaticType();
+  UIWebView::StaticType();
 }
 }  // namespace skiff::shell

@@ -25,14 +25,7 @@ void NullAudioBackend::Advance(const AudioClock& now) {
 }
 
 AudioVoice NullAudioBackend::Play(const AudioClip& clip, const VoiceSettings& settings) {
-  uint32_t slot;
-  if (!mFree.empty()) {
-    slot = mFree.back();
-    mFree.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(mVoices.size());
-    mVoices.emplace_back();
-  }
+  const uint32_t slot = TakeVoiceSlot(mVoices, mFree);
   Voice& v = mVoices[slot];
   v.generation += 1;
   v.alive = true;

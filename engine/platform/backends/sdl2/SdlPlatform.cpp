@@ -4,30 +4,10 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIFF_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKIFF_LSAN 1
-#endif
-#endif
-#ifdef SKIFF_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "engine/platform/LibraryAllocations.h"
 
 namespace skiff {
 namespace {
-
-// The video drivers SDL loads (X11, Mesa, D-Bus) keep allocations for the
-// life of the process and unload before the leak checker could name them:
-// not ours to report.
-struct LibraryAllocations {
-#ifdef SKIFF_LSAN
-  __lsan::ScopedDisabler disabler;
-#else
-  LibraryAllocations() {}  // user-provided: a scope guard, not an unused value
-#endif
-};
 
 int MapKey(SDL_Keycode k) {
   switch (k) {

@@ -11,32 +11,11 @@
 #include <cstring>
 
 #include "engine/core/Console.h"
+#include "engine/platform/LibraryAllocations.h"
 #include "engine/render/Camera.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIFF_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKIFF_LSAN 1
-#endif
-#endif
-#ifdef SKIFF_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace skiff {
-namespace {
-// The drivers SDL loads for a window (X11, Mesa) keep allocations for the
-// life of the process and unload before the leak checker could name them:
-// not ours to report.
-struct LibraryAllocations {
-#ifdef SKIFF_LSAN
-  __lsan::ScopedDisabler disabler;
-#else
-  LibraryAllocations() {}  // user-provided: a scope guard, not an unused value
-#endif
-};
-}  // namespace
+namespace {}  // namespace
 
 static_assert(sizeof(SDL_Vertex) == 20, "the vertex layout SDL_RenderGeometry reads");
 

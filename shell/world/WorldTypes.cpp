@@ -1,0 +1,5 @@
+#include "shell/world/WorldTypes.h"
+
+namespace skiff::shell {
+void RegisterWorldTypes() {}
+}  // namespace skiff::shell

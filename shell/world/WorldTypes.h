@@ -1,0 +1,5 @@
+#pragma once
+namespace skiff::shell {
+// Registers the world scene's components.
+void RegisterWorldTypes();
+}  // namespace skiff::shell
