@@ -106,8 +106,16 @@ double Skiff(int port) {
     lua_pop(lua->L(), 1);
     return n;
   };
+  // Frames step by the real time they take, as in a game: the connect
+  // time-out counts game seconds.
+  auto last = Clock::now();
+  auto step = [&] {
+    const auto now = Clock::now();
+    engine->Step(std::chrono::duration<float>(now - last).count());
+    last = now;
+  };
   net->Connect("127.0.0.1", port);
-  while (!net->IsConnected()) engine->Step(1.0f / 60);
+  while (!net->IsConnected()) step();
   const std::string body(BODY, 'm');
   const auto start = Clock::now();
   int sent = 0, received = 0;
@@ -117,7 +125,7 @@ double Skiff(int port) {
       b->WriteBytes(body);
       net->SendMessage(b);
     }
-    engine->Step(1.0f / 60);
+    step();
     received = got();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Console.h"
@@ -23,24 +24,34 @@ SKIFF_DEFINE_TYPE(NetworkManager, Manager::StaticType()) {
 }
 
 namespace {
-using Event = std::pair<int32_t, std::shared_ptr<ByteBuffer>>;
+// A message keeps only its body: the bytes the dispatch would read.
+struct Event {
+  int32_t code;
+  std::optional<std::string> body;
+};
 std::mutex m_lockObject;
 std::deque<Event> mEvents;
 }  // namespace
 
 void NetworkManager::AddEvent(int32_t code, std::shared_ptr<ByteBuffer> buffer) {
+  std::optional<std::string> body;
+  if (code == Protocal::Message && buffer && buffer->reading() && !buffer->closed()) body = buffer->ReadBuffer();
   std::lock_guard lock(m_lockObject);
-  mEvents.emplace_back(code, std::move(buffer));
+  mEvents.push_back({code, std::move(body)});
+}
+
+void NetworkManager::AddMessages(std::vector<std::string>&& bodies) {
+  std::lock_guard lock(m_lockObject);
+  for (std::string& b : bodies) mEvents.push_back({Protocal::Message, std::move(b)});
 }
 
 void NetworkManager::ScriptEvent(int32_t code, ByteBuffer* buffer) {
-  // The queue keeps its own copy: the script's buffer may be closed first.
-  std::shared_ptr<ByteBuffer> copy;
-  if (buffer && !buffer->closed()) {
-    std::string bytes = buffer->reading() ? buffer->ReadBytes() : buffer->ToBytes();
-    copy = std::make_shared<ByteBuffer>(bytes);
-  }
-  AddEvent(code, std::move(copy));
+  // The event takes the bytes now: the script's buffer may be closed first.
+  std::optional<std::string> body;
+  if (code == Protocal::Message && buffer && !buffer->closed())
+    body = buffer->reading() ? buffer->ReadBytes() : buffer->ToBytes();
+  std::lock_guard lock(m_lockObject);
+  mEvents.push_back({code, std::move(body)});
 }
 
 size_t NetworkManager::PendingEvents() {
@@ -66,11 +77,10 @@ void NetworkManager::Update() {
     std::lock_guard lock(m_lockObject);
     events.swap(mEvents);
   }
-  for (auto& [code, buffer] : events) {
+  for (auto& [code, body] : events) {
     switch (code) {
       case Protocal::Message:
-        if (buffer && buffer->reading() && !buffer->closed())
-          Util::CallLuaFunction("Network.OnMessage", buffer->ReadBuffer());
+        if (body) Util::CallLuaFunction("Network.OnMessage", *body);
         break;
       case Protocal::Connect:
         Util::CallLuaFunction("Network.OnConnected");

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/core/Manager.h"
 #include "shell/native/ByteBuffer.h"
@@ -30,8 +31,10 @@ class NetworkManager : public Manager {
   }
   bool IsConnected() { return socketClient().IsConnected(); }
 
-  // Any thread.
+  // Any thread. A message event carries the buffer's remaining bytes.
   static void AddEvent(int32_t code, std::shared_ptr<ByteBuffer> buffer);
+  // Queues one message event per body, under one lock.
+  static void AddMessages(std::vector<std::string>&& bodies);
   // The scripts' AddEvent: the event carries a copy of the buffer's bytes.
   static void ScriptEvent(int32_t code, ByteBuffer* buffer);
   static size_t PendingEvents();

@@ -2,8 +2,7 @@
 
 #include <array>
 #include <asio.hpp>
-#include <deque>
-#include <optional>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -21,7 +20,7 @@ namespace skiff::shell {
 using asio::ip::tcp;
 
 // Touched on the I/O thread only, but for `connected`, which the main thread
-// reads.
+// reads, and the outbox, which it fills under its lock.
 struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Connection> {
   Connection(asio::io_context& io, uint64_t generation) : socket(io), resolver(io), generation(generation) {}
   tcp::socket socket;
@@ -32,10 +31,15 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
   bool ended = false;   // its 102 or 103 was raised
   std::array<char, MAX_READ> byteBuffer{};
   FrameReader memStream;
-  // One write outstanding at a time, so frames never interleave.
-  std::vector<std::string> writes, sending;
+  // Frames queued by the main thread, in call order. The I/O thread takes
+  // them all at once, so a burst of small messages costs one write.
+  std::mutex outLock;
+  std::string outbox;
+  std::string sending;   // the frames of the write that is out
+  bool writing = false;  // one write at a time, so frames never interleave
   // Plain bytes only: buffers are objects, made on the main thread.
-  std::function<void(int32_t, std::optional<std::string> body)> raise;
+  std::function<void(int32_t)> raise;
+  std::function<void(std::vector<std::string>&&)> deliver;
 
   void CloseSocket() {
     closed = true;
@@ -49,40 +53,46 @@ struct SocketClient::Connection : std::enable_shared_from_this<SocketClient::Con
     CloseSocket();
     if (ended) return;
     ended = true;
-    const int32_t code = dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
-    raise(code, std::nullopt);
+    raise(dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect);
   }
   void Read() {
     socket.async_read_some(asio::buffer(byteBuffer), [self = shared_from_this()](asio::error_code ec, size_t n) {
       if (ec == asio::error::eof && !self->closed) return self->Ended(DisType::Disconnect);
       if (ec || self->closed) return self->Ended(DisType::Exception);
+      // The bodies of one read reach the main thread together.
+      std::vector<std::string> bodies;
       self->memStream.Receive(std::string_view(self->byteBuffer.data(), n),
-                              [&](std::string_view body) { self->raise(Protocal::Message, std::string(body)); });
-      self->byteBuffer.fill(0);
+                              [&](std::string_view body) { bodies.emplace_back(body); });
+      if (!bodies.empty()) self->deliver(std::move(bodies));
       self->Read();
     });
   }
-  void Write(std::string frame) {
-    if (closed) return;
-    writes.push_back(std::move(frame));
-    if (sending.empty()) WriteNext();
+  // Main thread: queues a frame; the first of a burst wakes the I/O thread.
+  bool Queue(std::string_view header, std::string_view body) {
+    std::lock_guard lock(outLock);
+    const bool first = outbox.empty();
+    outbox.append(header).append(body);
+    return first;
   }
-  // Frames queued while a write was out go in the next one together, in
-  // order, so many small messages cost one system call.
-  void WriteNext() {
-    sending.assign(std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
-    writes.clear();
-    std::vector<asio::const_buffer> parts;
-    parts.reserve(sending.size());
-    for (const std::string& f : sending) parts.emplace_back(asio::buffer(f));
-    asio::async_write(socket, parts, [self = shared_from_this()](asio::error_code ec, size_t) {
+  void Flush() {
+    if (closed || writing) return;  // a write that is out flushes again when done
+    {
+      std::lock_guard lock(outLock);
+      sending.swap(outbox);
+      outbox.clear();
+    }
+    if (sending.empty()) return;
+    writing = true;
+    asio::async_write(socket, asio::buffer(sending), [self = shared_from_this()](asio::error_code ec, size_t) {
+      self->writing = false;
       self->sending.clear();
       if (ec) {
         Console::Error("OnWrite--->>>" + ec.message());
-        self->writes.clear();
+        std::lock_guard lock(self->outLock);
+        self->outbox.clear();
         return;
       }
-      if (!self->writes.empty()) self->WriteNext();
+      self->Flush();
     });
   }
 };
@@ -131,18 +141,14 @@ void SocketClient::Connect(const std::string& host, int port) {
   try {
     if (port < 0 || port > 65535) throw std::invalid_argument("port out of range: " + std::to_string(port));
     auto conn = std::make_shared<Connection>(*mIo, generation);
-    conn->raise = [mailbox = mMailbox, current = mGeneration, generation](int32_t code,
-                                                                          std::optional<std::string> body) {
-      mailbox->Post([current, generation, code, body = std::move(body)] {
-        if (*current != generation) return;
-        std::shared_ptr<ByteBuffer> buffer;
-        if (body) {
-          buffer = std::make_shared<ByteBuffer>(*body);
-        } else if (code == Protocal::Exception || code == Protocal::Disconnect) {
-          buffer = std::make_shared<ByteBuffer>();
-          buffer->WriteShort(code);
-        }
-        NetworkManager::AddEvent(code, std::move(buffer));
+    conn->raise = [mailbox = mMailbox, current = mGeneration, generation](int32_t code) {
+      mailbox->Post([current, generation, code] {
+        if (*current == generation) NetworkManager::AddEvent(code, nullptr);
+      });
+    };
+    conn->deliver = [mailbox = mMailbox, current = mGeneration, generation](std::vector<std::string>&& bodies) {
+      mailbox->Post([current, generation, bodies = std::move(bodies)]() mutable {
+        if (*current == generation) NetworkManager::AddMessages(std::move(bodies));
       });
     };
     client = conn;
@@ -173,7 +179,7 @@ void SocketClient::Connect(const std::string& host, int port) {
               asio::error_code ignored;
               conn->socket.set_option(tcp::no_delay(true), ignored);
               conn->connected = true;
-              conn->raise(Protocal::Connect, std::nullopt);
+              conn->raise(Protocal::Connect);
               conn->Read();
             });
           });
@@ -226,12 +232,8 @@ void SocketClient::WriteMessage(const std::string& body) {
     Console::Error("client.connected----->>false");
     return;
   }
-  std::string frame;
-  frame.reserve(body.size() + 2);
-  frame.push_back(static_cast<char>(body.size() >> 8));
-  frame.push_back(static_cast<char>(body.size() & 0xFF));
-  frame += body;
-  asio::post(*mIo, [conn = client, frame = std::move(frame)]() mutable { conn->Write(std::move(frame)); });
+  const char header[2] = {static_cast<char>(body.size() >> 8), static_cast<char>(body.size() & 0xFF)};
+  if (client->Queue(std::string_view(header, 2), body)) asio::post(*mIo, [conn = client] { conn->Flush(); });
 }
 
 }  // namespace skiff::shell

@@ -238,12 +238,15 @@ TEST_F(SocketClientTest, ScriptsBuildSendAndQueueMessages) {
   EXPECT_EQ(Global("ok_under"), "false");
 }
 
-TEST_F(SocketClientTest, TenThousandFramesInTinyPieces) {
+TEST_F(SocketClientTest, TenThousandFramesEachWay) {
   Peer peer;
   Connect(peer);
   std::string stream;
   for (int i = 0; i < 10000; ++i) stream += Frame(std::to_string(i));
-  for (size_t at = 0; at < stream.size(); at += 3) peer.Send(stream.substr(at, 3));
+  // Sent in one frame, they leave in bursts: in order, none lost or split.
+  for (int i = 0; i < 10000; ++i) Send(std::to_string(i));
+  EXPECT_EQ(peer.Receive(stream.size()), stream);
+  for (size_t at = 0; at < stream.size(); ++at) peer.Send(stream.substr(at, 1));
   ASSERT_TRUE(StepUntil([&] { return Global("tostring(#bodies)") == "10000"; }, 20)) << Global("#bodies");
   EXPECT_EQ(Body(1), "0");
   EXPECT_EQ(Body(10000), "9999");
