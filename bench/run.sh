@@ -25,6 +25,10 @@
 #      null audio backend: AudioManager.PlaySound against creating and
 #      playing 1,000 AudioSources directly (bench_audio; prints manager /
 #      direct CPU per sound, goal <= 1.5)
+#   j  round trips of 100,000 framed 64-byte messages to an echo server on
+#      the loopback through SocketClient and the frame's mailbox vs a bare
+#      asio client (bench_socket; prints skiff / direct messages per second,
+#      goal >= 0.8)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -49,14 +53,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -69,10 +73,12 @@ if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
+elif [ "$WHICH" = j ]; then
+  cmake --build "$BUILD" --target bench_socket >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -429,6 +435,10 @@ print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySou
 EOF
 }
 
+bench_j() {
+  ${PINNED}"$BUILD/bench/bench_socket" "$RUNS"
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -439,5 +449,6 @@ case "$WHICH" in
   g) bench_g ;;
   h) bench_h ;;
   i) bench_i ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i ;;
+  j) bench_j ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j ;;
 esac

@@ -527,6 +527,97 @@ Behaviour = {}
 ---@field size Vector2 The box's width and height in local units.
 BoxCollider2D = {}
 
+---A message body: integers little-endian, floats big-endian, strings with a 16-bit byte count.
+---@class ByteBuffer : Object
+ByteBuffer = {}
+
+---A buffer to write a message into.
+---@return ByteBuffer
+---@overload fun(bytes: string): ByteBuffer
+function ByteBuffer.New() end
+
+---Writes one byte.
+---@param v integer
+function ByteBuffer:WriteByte(v) end
+
+---Writes a 16-bit unsigned integer.
+---@param v integer
+function ByteBuffer:WriteShort(v) end
+
+---Writes a 32-bit integer.
+---@param v integer
+function ByteBuffer:WriteInt(v) end
+
+---Writes a 64-bit integer.
+---@param v integer
+function ByteBuffer:WriteLong(v) end
+
+---Writes a single-precision float.
+---@param v number
+function ByteBuffer:WriteFloat(v) end
+
+---Writes a double-precision float.
+---@param v number
+function ByteBuffer:WriteDouble(v) end
+
+---Writes a byte count, then the text.
+---@param v string
+function ByteBuffer:WriteString(v) end
+
+---Writes raw bytes.
+---@param bytes string
+function ByteBuffer:WriteBytes(bytes) end
+
+---Writes raw bytes.
+---@param bytes string
+function ByteBuffer:WriteBuffer(bytes) end
+
+---Reads one byte.
+---@return integer
+function ByteBuffer:ReadByte() end
+
+---Reads a 16-bit unsigned integer.
+---@return integer
+function ByteBuffer:ReadShort() end
+
+---Reads a 32-bit integer.
+---@return integer
+function ByteBuffer:ReadInt() end
+
+---Reads a 64-bit integer.
+---@return integer
+function ByteBuffer:ReadLong() end
+
+---Reads a single-precision float.
+---@return number
+function ByteBuffer:ReadFloat() end
+
+---Reads a double-precision float.
+---@return number
+function ByteBuffer:ReadDouble() end
+
+---Reads a byte count, then the text.
+---@return string
+function ByteBuffer:ReadString() end
+
+---Reads every remaining byte.
+---@return string
+function ByteBuffer:ReadBytes() end
+
+---Reads every remaining byte.
+---@return string
+function ByteBuffer:ReadBuffer() end
+
+---A copy of every byte written.
+---@return string
+function ByteBuffer:ToBytes() end
+
+---Flushes the writer.
+function ByteBuffer:Flush() end
+
+---Drops the bytes; the buffer is not used again.
+function ByteBuffer:Close() end
+
 ---A scene camera; screen coordinates are pixels from the bottom-left corner.
 ---@class Camera : Behaviour
 ---@field orthographic boolean Orthographic (true) or perspective projection.
@@ -1003,9 +1094,33 @@ function Material:GetTexture(key) end
 ---@param texture Texture
 function Material:SetTexture(key, texture) end
 
----The socket client manager.
+---The game server connection: framed messages to and from the scripts' Network functions.
 ---@class NetworkManager : Manager
 NetworkManager = {}
+
+---Registers the socket client; before the first Connect.
+function NetworkManager:Initialize() end
+
+---Connects to a host name or address and port.
+---@param host string
+---@param port integer
+function NetworkManager:Connect(host, port) end
+
+---Closes the connection.
+function NetworkManager:Disconnect() end
+
+---Sends the buffer's bytes as one message, then closes it.
+---@param buffer ByteBuffer
+function NetworkManager:SendMessage(buffer) end
+
+---True while connected.
+---@return boolean
+function NetworkManager:IsConnected() end
+
+---Queues an event for the next frame's dispatch.
+---@param code integer
+---@param buffer ByteBuffer
+function NetworkManager.AddEvent(code, buffer) end
 
 ---@enum NetworkReachability
 NetworkReachability = {
@@ -1505,9 +1620,17 @@ ThreadManager = {}
 ---@field frameCount integer Frames run since the start. (read-only)
 Time = {}
 
----The timer manager.
+---The interval timer that runs host timer entries (the socket's connect time-out).
 ---@class TimerManager : Manager
+---@field Interval number The interval in seconds; writing only stores it.
 TimerManager = {}
+
+---Runs a timer pass now, then every `value` seconds of game time.
+---@param value number
+function TimerManager:StartTimer(value) end
+
+---Cancels the timer's schedule.
+function TimerManager:StopTimer() end
 
 ---Position, rotation and scale relative to the parent, and the hierarchy.
 ---@class Transform : Component

@@ -1,5 +1,6 @@
 #include "shell/native/NativeTypes.h"
 
+#include "shell/native/ByteBuffer.h"
 #include "shell/native/NetworkManager.h"
 #include "shell/native/SDKAdapter.h"
 #include "shell/native/TimerManager.h"
@@ -7,6 +8,7 @@
 
 namespace skiff::shell {
 void RegisterNativeTypes() {
+  ByteBuffer::StaticType();
   TimerManager::StaticType();
   NetworkManager::StaticType();
   SDKAdapter::StaticType();
