@@ -128,6 +128,9 @@ class Platform {
   // Seconds before the screen dims, or a SleepTimeout value.
   int sleepTimeout() const { return mSleepTimeout; }
   virtual void setSleepTimeout(int timeout) { mSleepTimeout = timeout; }
+  // The system clipboard's text; a device without one keeps it in memory.
+  virtual void SetClipboardText(const std::string& text) { mClipboard = text; }
+  virtual std::string clipboardText() const { return mClipboard; }
 
  protected:
   // Appends the events the device reported since the last call.
@@ -143,6 +146,7 @@ class Platform {
   bool mPaused = false;
   int mTargetFrameRate = -1;
   int mSleepTimeout = static_cast<int>(SleepTimeout::SystemSetting);
+  std::string mClipboard;
 };
 
 // Makes the platform an engine runs on; an empty factory means the null one.

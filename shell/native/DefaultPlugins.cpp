@@ -1,5 +1,6 @@
 #include "shell/native/DefaultPlugins.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 
 namespace skiff::shell {
@@ -12,8 +13,8 @@ std::string FirstText(const std::vector<NativeArg>& args) {
 }  // namespace
 
 void DefaultPlugins::Initialize() {
-  mDict["copyText"] = [this](const std::vector<NativeArg>& args) {
-    mClipboard = FirstText(args);
+  mDict["copyText"] = [](const std::vector<NativeArg>& args) {
+    if (Engine* engine = Engine::Instance()) engine->platform().SetClipboardText(FirstText(args));
     return std::any{};
   };
   // The path is used as given: on the desktop shipped files are plain files.

@@ -29,8 +29,6 @@ class DefaultPlugins : public INativePlugins {
   void SetSender(Sender sender) { mSender = std::move(sender); }
   void SetStandIn(StandIn standIn) { mStandIn = std::move(standIn); }
   const StandIn& standIn() const { return mStandIn; }
-  // What "copyText" last received; the desktop has no clipboard service here.
-  const std::string& clipboard() const { return mClipboard; }
 
  private:
   void Send(const std::string& message);
@@ -38,7 +36,6 @@ class DefaultPlugins : public INativePlugins {
   std::map<std::string, Method> mDict;
   Sender mSender;
   StandIn mStandIn;
-  std::string mClipboard;
 };
 
 }  // namespace skiff::shell

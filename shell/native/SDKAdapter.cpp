@@ -6,7 +6,12 @@
 #include "engine/input/Input.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/Platform.h"
+#include "engine/android/JavaObject.h"
+#include "engine/core/SceneObject.h"
+#include "engine/thread/WorkQueue.h"
+#include "shell/native/AndroidPlugins.h"
 #include "shell/native/DefaultPlugins.h"
+#include "shell/native/UIWebView.h"
 #include "shell/util/Util.h"
 
 namespace skiff::shell {
@@ -48,6 +53,13 @@ SDKAdapter* SDKAdapter::Instance() {
 }
 
 void SDKAdapter::Initialize() {
+  // Inside an Android application a Java VM runs: the activity's methods
+  // answer, and Java's messages come back through the player class.
+  if (JavaObject::vm()) {
+    BindNativeMessages();
+    SetPlugins(std::make_unique<AndroidPlugins>());
+    return;
+  }
   // Desktop builds have no activity to call: the desktop plugins answer,
   // their messages coming back as a device's would.
   auto plugins = std::make_unique<DefaultPlugins>();
@@ -56,6 +68,32 @@ void SDKAdapter::Initialize() {
     if (SDKAdapter* a = self.get()) a->mPending.push_back(message);
   });
   SetPlugins(std::move(plugins));
+}
+
+void SDKAdapter::BindNativeMessages() {
+  Engine* engine = Engine::Instance();
+  if (!engine) return;
+  // Java may call from any of its threads: the message waits for the frame.
+  std::string error;
+  const bool bound = JavaObject::BindMessageSink(
+      AndroidPlugins::playerClass, "sendMessage",
+      [mailbox = engine->System<WorkQueue>().mailbox()](const std::string& object, const std::string& method,
+                                                        const std::string& text) {
+        mailbox->Post([object, method, text] { DeliverNativeMessage(object, method, text); });
+      },
+      &error);
+  if (!bound) Util::LogWarning("Native messages cannot arrive: " + error);
+}
+
+void SDKAdapter::DeliverNativeMessage(const std::string& object, const std::string& method, const std::string& text) {
+  SceneObject* target = SceneObject::Find(object);
+  if (target && method == "OnMessage") {
+    if (auto* adapter = target->GetComponent<SDKAdapter>()) return adapter->OnMessage(text);
+  }
+  if (target && method == "OnJsCall") {
+    if (auto* view = target->GetComponent<UIWebView>()) return view->OnJsCall(text);
+  }
+  Util::LogWarning("Native message to " + object + "." + method + " has no receiver");
 }
 
 void SDKAdapter::SetPlugins(std::unique_ptr<INativePlugins> plugins) {

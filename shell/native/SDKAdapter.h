@@ -52,6 +52,11 @@ class SDKAdapter : public Behaviour {
   void OnMessage(const std::string& param);
 
   INativePlugins* plugins() const { return mPlugins.get(); }
+  // Java's "sendMessage(object, method, text)" of the player class, handed
+  // on at the next frame to the object at that path: an adapter's
+  // OnMessage or a web view's OnJsCall.
+  static void BindNativeMessages();
+  static void DeliverNativeMessage(const std::string& object, const std::string& method, const std::string& text);
   void SetReceiver(Receiver receiver) { mReceiver = std::move(receiver); }
 
   // The back key sends "exit" (closing is up to the native side); queued

@@ -5,6 +5,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "shell/native/DesktopWebView.h"
+#include "shell/native/UIAndroidWebView.h"
 
 namespace skiff::shell {
 
@@ -32,7 +33,14 @@ std::string UIWebView::ObjectPath() const {
 }
 
 IWebView* UIWebView::View() {
-  if (!mWebView) mWebView = factory ? factory(ObjectPath()) : std::make_unique<DesktopWebView>();
+  if (mWebView) return mWebView.get();
+  if (factory) {
+    mWebView = factory(ObjectPath());
+  } else if (auto android = UIAndroidWebView::Create(ObjectPath())) {
+    mWebView = std::move(android);
+  } else {
+    mWebView = std::make_unique<DesktopWebView>();  // Load opens the system browser
+  }
   return mWebView.get();
 }
 

@@ -17,7 +17,9 @@ class UIWebView : public Behaviour {
  public:
   // Called with the message's argument; empty when the message has none.
   using JsAction = std::function<void(const std::string&)>;
-  // Makes the platform's view for a callback object path; the desktop view by default.
+  // Makes the platform's view for a callback object path. Unset: the
+  // Android view where a Java VM runs and its bridge can be made, else the
+  // desktop one.
   using Factory = std::function<std::unique_ptr<IWebView>(const std::string& path)>;
   static inline Factory factory;
 

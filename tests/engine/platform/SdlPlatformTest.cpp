@@ -69,6 +69,10 @@ TEST_F(SdlPlatformTest, OpensAWindowThatFollowsResizesAndDraws) {
   ASSERT_EQ(img.height, 60);
   EXPECT_EQ(img.At(5, 55), 0xff0000ffu);
   EXPECT_EQ(img.At(5, 45), 0x000000ffu);
+
+  // SDL's clipboard, UTF-8 both ways.
+  sdl->SetClipboardText("copied \u4f60\u597d");
+  EXPECT_EQ(sdl->clipboardText(), "copied \u4f60\u597d");
 }
 
 TEST_F(SdlPlatformTest, WithoutAVideoDriverTheEngineGoesOnHeadless) {

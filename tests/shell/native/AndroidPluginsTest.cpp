@@ -4,7 +4,10 @@
 #include "engine/input/InputSystem.h"
 #include "shell/native/AndroidPlugins.h"
 #include "shell/native/NativeTypes.h"
+#include "shell/native/DesktopWebView.h"
 #include "shell/native/SDKAdapter.h"
+#include "shell/native/UIAndroidWebView.h"
+#include "shell/native/UIWebView.h"
 #include "tests/support/EngineFixture.h"
 
 // The JVM lives until exit and keeps what it allocated; those blocks are not
@@ -61,7 +64,9 @@ class AndroidPluginsTest : public test::EngineTest {
     AndroidPlugins::playerClass = "skiff/SkiffPlayer";
     AndroidPlugins::activityType = "Landroid/app/Activity;";
     AndroidPlugins::STREAM_PATH.clear();
+    shell::UIAndroidWebView::bridgeClass = "skiff/WebViewBridge";
     EngineTest::TearDown();
+    JavaObject::SetVM(nullptr);  // the next tests run as on a desktop
   }
   // The calls the Java side saw since the last drain, joined by ';'.
   std::string Drain() {
@@ -129,6 +134,52 @@ TEST_F(AndroidPluginsTest, AMessageFromJavaReachesTheReceiverWithItsFirstTwoFiel
   EXPECT_EQ(Drain(), "login()");
   EXPECT_EQ(targets, (std::vector<std::string>{"SDKAdapter.OnMessage"}));
   EXPECT_EQ(mMessages, (std::vector<Message>{{"LOGIN_SUCCEED", "u1"}}));
+}
+
+TEST_F(AndroidPluginsTest, WithAJavaVmTheAdapterCallsTheActivityAndJavasMessagesArriveNextFrame) {
+  mAdapter->Initialize();
+  ASSERT_NE(dynamic_cast<AndroidPlugins*>(mAdapter->plugins()), nullptr);
+  mAdapter->Login();
+  EXPECT_EQ(Drain(), "login()");
+  EXPECT_TRUE(mMessages.empty());  // Java may call from any thread: it waits for the frame
+  Step();
+  EXPECT_EQ(mMessages, (std::vector<Message>{{"LOGIN_SUCCEED", "u1"}}));
+}
+
+TEST_F(AndroidPluginsTest, TheWebViewCallsItsJavaBridgeAndThePageAnswersTheActionByPath) {
+  mAdapter->Initialize();  // binds the player's message call
+  shell::UIAndroidWebView::bridgeClass = "skiff/test/WebViewBridge";
+  SceneObject* parent = SceneObject::Create("UI");
+  SceneObject* page = SceneObject::Create("Page");
+  page->transform()->SetParent(parent->transform());
+  auto* web = page->AddComponent<shell::UIWebView>();
+  std::vector<std::string> bought;
+  web->RegistJS("buy", [&](const std::string& arg) { bought.push_back(arg); });
+  web->CallJS("f", "before");  // no view yet: nothing
+  web->top = 1, web->bottom = 2, web->left = 3, web->right = 4;
+  web->Show();
+  ASSERT_NE(dynamic_cast<shell::UIAndroidWebView*>(web->webview()), nullptr);
+  web->Load("https://example.invalid/notice");
+  web->CallJS("buy", "item=3&n=2");
+  web->Close();
+  EXPECT_EQ(Drain(),
+            "registCallBackGameObjectName(String UI/Page);show(int 1, int 2, int 3, int 4);"
+            "loadUrl(String https://example.invalid/notice);callJs(String buy, String item=3&n=2);close()");
+  Step();
+  EXPECT_EQ(bought, (std::vector<std::string>{"item=3&n=2"}));
+
+  // A message for no receiver is logged, not lost silently.
+  shell::SDKAdapter::DeliverNativeMessage("UI/Nobody", "OnJsCall", "x");
+  EXPECT_TRUE(mConsole->Contains("Native message to UI/Nobody.OnJsCall has no receiver")) << mConsole->Dump();
+
+  // Without the plugin's bridge class the desktop view stands in.
+  shell::UIAndroidWebView::bridgeClass = "skiff/test/NoSuchBridge";
+  auto* other = SceneObject::Create("Other")->AddComponent<shell::UIWebView>();
+  other->Show();
+  EXPECT_NE(dynamic_cast<shell::DesktopWebView*>(other->webview()), nullptr);
+  EXPECT_NE(mConsole->Dump().find("WebView: no skiff/test/NoSuchBridge: java.lang.NoClassDefFoundError"),
+            std::string::npos)
+      << mConsole->Dump();
 }
 
 }  // namespace

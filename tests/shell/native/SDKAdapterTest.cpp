@@ -131,7 +131,7 @@ TEST_F(SDKAdapterTest, TheDesktopStandInAnswersLoginAndPaymentAtTheNextFrame) {
   mAdapter->CopyText("copied");
   Step();
   EXPECT_EQ(mMessages, (std::vector<Message>{{"LOGIN_FAILED", ""}, {"PURCHASE_FAILED", "{}"}, {"LOGOUT_SUCCEED", ""}}));
-  EXPECT_EQ(plugins->clipboard(), "copied");
+  EXPECT_EQ(mEngine->platform().clipboardText(), "copied");
 }
 
 TEST_F(SDKAdapterTest, LoadAssetTextReadsPlainFilesAndGivesEmptyForMissingOnes) {

@@ -232,4 +232,17 @@ void SdlPlatform::PollDevice(std::vector<PlatformEvent>& out) {
   }
 }
 
+void SdlPlatform::SetClipboardText(const std::string& text) {
+  if (mVideo && SDL_SetClipboardText(text.c_str()) == 0) return;
+  Platform::SetClipboardText(text);
+}
+
+std::string SdlPlatform::clipboardText() const {
+  if (!mVideo) return Platform::clipboardText();
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
 }  // namespace skiff

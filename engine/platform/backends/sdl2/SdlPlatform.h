@@ -27,6 +27,9 @@ class SdlPlatform final : public Platform {
   void setSleepTimeout(int timeout) override;
   // The display's refresh rate, or 60 when it does not say.
   int defaultFrameRate() const override;
+  // SDL's clipboard once the video is up; before, the memory one.
+  void SetClipboardText(const std::string& text) override;
+  std::string clipboardText() const override;
 
   SDL_Window* window() const { return mWindow; }
   const std::string& lastError() const { return mError; }

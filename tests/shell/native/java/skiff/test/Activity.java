@@ -11,6 +11,8 @@ public class Activity {
 
   public static native void sendMessage(String object, String method, String text);
 
+  static void record(String call) { calls.add(call); }
+
   public static String drain() {
     String s = String.join(";", calls);
     calls.clear();
