@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/android/JavaObject.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/Platform.h"
-#include "engine/android/JavaObject.h"
-#include "engine/core/SceneObject.h"
 #include "engine/thread/WorkQueue.h"
 #include "shell/native/AndroidPlugins.h"
 #include "shell/native/DefaultPlugins.h"
