@@ -48,7 +48,6 @@ class MissingPart {
     SHADOW = 1u << 2,
     BODY = 1u << 3,
     WALKER = 1u << 4,
-    RECT = 1u << 5,
   };
   // "<Class> on <object>: no <what>" the first time for `part`.
   void Warn(const Component& owner, Part part, const char* what);

@@ -106,5 +106,20 @@ TEST_F(UIImageAnimationTest, NoTextureKeepsItStillAndNoRawImageIsSaidOnce) {
   EXPECT_EQ(mConsole->Count("UIImageAnimation on Plain: no RawImage"), 1);
 }
 
+TEST_F(UIImageAnimationTest, OnCompleteMayDestroyItsObjectAtOnce) {
+  UIImageAnimation* a = Sheet(32, 16, 2, 1);
+  a->m_Loop = 1;
+  const ObjectRef<UIImageAnimation> ref(a);
+  int calls = 0;
+  a->onComplete = [&] {
+    ++calls;
+    DestroyImmediate(a->gameObject());
+    EXPECT_TRUE(ref) << "kept until the frame's end";
+  };
+  Step(2, 0.125f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(ref);
+}
+
 }  // namespace
 }  // namespace skiff::shell
