@@ -81,10 +81,13 @@ TEST_F(CharacterAnimationTest, TurningShowsTheNewStripAtOnceAndAFacingWithoutStr
   w->SetStatus(Status::Right);
   EXPECT_EQ(w->status, Status::Right);
   EXPECT_EQ(Shown(*w), mSheet->sprites[8].get());
+  Step(1, 0.125f);
+  w->SetStatus(Status::Right);  // the same facing leaves the body alone
+  EXPECT_EQ(Shown(*w), mSheet->sprites[9].get());
   for (int d : {3, 4, 9, -1}) {
     w->SetDirection(d);
     EXPECT_EQ(w->Direction(), 2) << d;
-    EXPECT_EQ(Shown(*w), mSheet->sprites[8].get());
+    EXPECT_EQ(Shown(*w), mSheet->sprites[9].get());
   }
   // Without a sheet or a body nothing turns; the body is missed once.
   auto* bare = SceneObject::Create("Bare")->AddComponent<CharacterAnimation>();
