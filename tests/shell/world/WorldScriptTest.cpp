@@ -51,5 +51,25 @@ TEST_F(WorldScriptTest, FacingsAreTablesOfTheirClassesAndCallbacksTakeTheirShape
   EXPECT_TRUE(mConsole->Contains("direction 4 false")) << "no sheet: the facing stays";
 }
 
+TEST_F(WorldScriptTest, AScriptCallbackMayDestroyItsCallerAtOnce) {
+  ASSERT_TRUE(mLua->DoString(R"(
+    local go = SceneObject.Create("Spark")
+    go:AddComponent(SpriteRenderer)
+    local a = go:AddComponent(UISpriteRenderAnimation)
+    a:SetSprites({})
+    a.isLoop = false
+    a.isDestroyOnFinish = true
+    a.onComplete = function(owner)
+      Object.DestroyImmediate(owner)
+      print("still there " .. tostring(not IsNull(a)))
+    end
+    spark = go
+  )")) << mConsole->Dump();
+  Step(1, 0.125f);
+  EXPECT_TRUE(mConsole->Contains("still there true")) << mConsole->Dump();
+  ASSERT_TRUE(mLua->DoString("print('gone ' .. tostring(IsNull(spark)))"));
+  EXPECT_TRUE(mConsole->Contains("gone true")) << mConsole->Dump();
+}
+
 }  // namespace
 }  // namespace skiff::shell
