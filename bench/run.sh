@@ -29,6 +29,9 @@
 #      the loopback through SocketClient and the frame's mailbox vs a bare
 #      asio client (bench_socket; prints skiff / direct messages per second,
 #      goal >= 0.8)
+#   k  the world scene: k3 is 2,000 animated walkers on a 64 x 64 level,
+#      engine CPU per frame with the null backend (bench_walkers; prints
+#      walking and standing, reported)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -53,14 +56,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -75,10 +78,12 @@ elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
 elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
+elif [ "$WHICH" = k ]; then
+  cmake --build "$BUILD" --target bench_walkers >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket bench_walkers skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -439,6 +444,29 @@ bench_j() {
   ${PINNED}"$BUILD/bench/bench_socket" "$RUNS"
 }
 
+# k3: engine CPU per frame over 2,000 walkers (null backend).
+bench_k3() {
+  local dir="$WORK/k3"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_walkers" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["cpu_time"], b["time_unit"], b.get("drawn", 0)
+    sys.exit(f"run.sh: no median for {name}")
+(walking, unit, drawn), (standing, _, _) = median("Walking"), median("Standing")
+print(f"k3 2,000 animated walkers on a 64 x 64 level{sys.argv[2]}: engine CPU per frame (null backend) "
+      f"{walking:.1f} {unit} walking, {standing:.1f} {unit} standing, {drawn:.0f} sprites drawn (medians); "
+      f"walking/standing = {walking / standing:.2f} (reported)")
+EOF
+}
+
+bench_k() { bench_k3; }
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -450,5 +478,6 @@ case "$WHICH" in
   h) bench_h ;;
   i) bench_i ;;
   j) bench_j ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j ;;
+  k) bench_k ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k ;;
 esac

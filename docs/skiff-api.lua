@@ -681,6 +681,74 @@ CanvasScaler = {}
 ---Pushes the scale into the canvas on this object now.
 function CanvasScaler:Apply() end
 
+---A world-space walker with a sprite-sheet body and a shadow.
+---@class CharacterAnimation : Behaviour
+---@field anim UISpriteRenderAnimation The body.
+---@field shadow SpriteRenderer The shadow; it takes the body's alpha.
+---@field character CharacterData The sprite sheet.
+---@field status integer The facing (CharacterAnimation.Status).
+---@field onFinish fun() Called when a move ends.
+---@field Position Vector3 Where the walker stands.
+---@field IsMoving boolean A move is under way. (read-only)
+---@field Direction integer The facing as a number; writing turns the walker.
+CharacterAnimation = {}
+
+---Takes a sheet and shows its Down strip.
+---@param data CharacterData
+function CharacterAnimation:InitData(data) end
+
+---The facing for a direction.
+---@param dir Vector3
+---@return integer
+function CharacterAnimation:CalculateStatus(dir) end
+
+---Turns the walker.
+---@param val integer
+function CharacterAnimation:SetStatus(val) end
+
+---Walks straight to a point, in units per second.
+---@param target Vector3
+---@param speed number
+function CharacterAnimation:MoveTo(target, speed) end
+
+---Ends the move without onFinish.
+function CharacterAnimation:Stop() end
+
+---Alpha of body and shadow.
+---@param val number
+function CharacterAnimation:SetAlpha(val) end
+
+---Blinks for 0.6 s.
+function CharacterAnimation:Fade() end
+
+---@enum CharacterAnimation.Status
+CharacterAnimation.Status = {
+  Down = 0,
+  Left = 1,
+  Right = 2,
+  Up = 3,
+  None = 4,
+}
+
+---A character's sprite sheet, one strip of frames per facing.
+---@class CharacterData : Component
+---@field hCount integer Frames per facing (columns).
+---@field vCount integer Facings (rows).
+---@field sprites Sprite[] vCount x hCount sprites, facing by facing.
+CharacterData = {}
+
+---The frame strip of a facing; empty when the sheet has none.
+---@param dir integer
+---@return Sprite[]
+function CharacterData:GetSprites(dir) end
+
+---Makes a walker trail behind a leader.
+---@class CharacterFollower : Behaviour
+---@field leader CharacterAnimation The walker to follow.
+---@field distance number How far behind the leader to stand.
+---@field speed number Walking speed, units per second.
+CharacterFollower = {}
+
 ---A 2D shape of a scene object; trigger colliders report overlaps.
 ---@class Collider2D : Behaviour
 ---@field isTrigger boolean Reports enter and exit of overlapping colliders.
@@ -1055,6 +1123,25 @@ LuaTicker = {}
 ---@class Main : Behaviour
 Main = {}
 
+---The player's own walker: logical position, wall-clock time and step messages.
+---@class MainCharacterAnimation : CharacterAnimation
+---@field onNextStep fun(a1: Vector3, a2: Vector3, a3: number, a4: integer) Step message: (from, to, time in ms, mode).
+---@field onStopStep fun(a1: integer, a2: Vector3, a3: number) Stop message: (direction, position, time in ms).
+---@field onEnterTrigger fun(a1: string, a2: string) A named trigger area was entered.
+---@field onExitTrigger fun(a1: string, a2: string) A named trigger area was left.
+---@field onVerify fun(a1: Vector3): boolean May the walker stand at this point.
+---@field onUpdate fun() Called every frame of movement but the first.
+---@field Tick number Seconds between step messages.
+MainCharacterAnimation = {}
+
+---Moves along a direction until stopped or refused.
+---@param dir Vector3
+---@param speed number
+function MainCharacterAnimation:MoveDirect(dir, speed) end
+
+---Ends direct movement with a stop message.
+function MainCharacterAnimation:StopDirect() end
+
 ---Base of the managers: components on the main object, found by their type name.
 ---@class Manager : Behaviour
 ---@field isInit boolean Whether Initialize ran.
@@ -1155,6 +1242,15 @@ function Object.DontDestroyOnLoad(obj) end
 ---@return Object
 ---@overload fun(original: Object, parent: Transform): Object
 function Object.Instantiate(obj) end
+
+---A walker that walks a list of waypoints one after the other.
+---@class PlayerCharacterAnimation : CharacterAnimation
+PlayerCharacterAnimation = {}
+
+---Walks the waypoints in order; onFinish after the last.
+---@param path Vector3[]
+---@param speed number
+function PlayerCharacterAnimation:MovePath(path, speed) end
 
 ---One pointer as the UI event system tracks it.
 ---@class PointerEventData : Object
@@ -1689,6 +1785,45 @@ function Transform:TransformPoint(position) end
 ---@return Vector3
 function Transform:InverseTransformPoint(position) end
 
+---A walker on a UI image.
+---@class UICharacter : Behaviour
+---@field anim UISpriteAnimation The body.
+---@field character CharacterData The sprite sheet.
+---@field status integer The facing (UICharacter.Status).
+---@field onFinish fun() Called when a move ends.
+---@field IsMoving boolean A move is under way. (read-only)
+---@field Direction integer The facing as a number; writing turns the walker.
+UICharacter = {}
+
+---Takes a sheet and shows the strip of the current facing.
+---@param data CharacterData
+function UICharacter:InitData(data) end
+
+---The facing for a direction.
+---@param dir Vector3
+---@return integer
+function UICharacter:CalculateStatus(dir) end
+
+---Turns the walker.
+---@param val integer
+function UICharacter:SetStatus(val) end
+
+---Walks straight to a point, in units per second.
+---@param target Vector3
+---@param speed number
+function UICharacter:MoveTo(target, speed) end
+
+---Ends the move without onFinish.
+function UICharacter:Stop() end
+
+---@enum UICharacter.Status
+UICharacter.Status = {
+  Down = 0,
+  Left = 1,
+  Right = 2,
+  Up = 3,
+}
+
 ---The on-screen debug log: the most recent lines handed to it.
 ---@class UIDebug
 ---@field MAX_LINES integer How many lines are kept. (read-only)
@@ -1713,6 +1848,36 @@ UIDepth = {}
 
 ---Applies the order now.
 function UIDepth:Apply() end
+
+---Steps a raw image's UV rectangle across one row of a sprite sheet.
+---@class UIImageAnimation : Behaviour
+---@field texture Texture The sprite sheet; writing calls RebuildTexture.
+---@field hCount integer Columns: frames of one pass; writing calls RebuildAll.
+---@field vCount integer Rows of the sheet; writing calls RebuildAll.
+---@field fps integer Frames per second; writing calls RebuildData.
+---@field dir integer The row that plays (0 at the bottom); writing calls RebuildRect.
+---@field times integer Passes still to play; -1 forever.
+---@field isPlay boolean Playing.
+---@field onComplete fun() Called when playing stops after the last pass.
+UIImageAnimation = {}
+
+---Plays from column 0.
+function UIImageAnimation:Play() end
+
+---Stops.
+function UIImageAnimation:Stop() end
+
+---Works out the cell size and the frame time.
+function UIImageAnimation:RebuildData() end
+
+---Shows column 0 of the row `dir`.
+function UIImageAnimation:RebuildRect() end
+
+---Gives the raw image the sheet and sizes it to one cell.
+function UIImageAnimation:RebuildTexture() end
+
+---RebuildData, RebuildRect, RebuildTexture.
+function UIImageAnimation:RebuildAll() end
 
 ---Shows Sprites/<module>/<sprite>_<language>.png on its image (the English one when missing).
 ---@class UILanguageImage : Behaviour
@@ -1760,6 +1925,69 @@ UISortingOrder = {}
 
 ---Applies the order now.
 function UISortingOrder:Reset() end
+
+---Steps through an array of sprites on the UI image of its object.
+---@class UISpriteAnimation : Behaviour
+---@field sprites Sprite[] The frames in playing order; writing shows the first.
+---@field fps integer Frames per second.
+---@field isPlay boolean Playing.
+---@field isLoop boolean Starts again after the last frame.
+---@field isSnap boolean Sizes the picture to each frame's native size.
+---@field isDestroyOnFinish boolean Destroys the object when a pass that does not loop ends.
+---@field onComplete fun(a1: SceneObject) Called with the own object when a pass that does not loop ends.
+---@field Length number Seconds of one pass; 0 without sprites. (read-only)
+UISpriteAnimation = {}
+
+---Plays on.
+function UISpriteAnimation:Play() end
+
+---Stops; the current frame stays shown.
+function UISpriteAnimation:Stop() end
+
+---Takes a new array of frames and shows its first.
+---@param sprites Sprite[]
+function UISpriteAnimation:SetSprites(sprites) end
+
+---Shows frame 0 of the array.
+function UISpriteAnimation:RebuildSprite() end
+
+---Works out the seconds per frame again.
+function UISpriteAnimation:RebuildData() end
+
+---RebuildData, then RebuildSprite.
+function UISpriteAnimation:RebuildAll() end
+
+---Steps through an array of sprites on the sprite renderer of its object.
+---@class UISpriteRenderAnimation : Behaviour
+---@field sprites Sprite[] The frames in playing order; writing shows the first.
+---@field fps integer Frames per second.
+---@field isPlay boolean Playing.
+---@field isLoop boolean Starts again after the last frame.
+---@field isSnap boolean Sizes the picture to each frame's native size.
+---@field isDestroyOnFinish boolean Destroys the object when a pass that does not loop ends.
+---@field onComplete fun(a1: SceneObject) Called with the own object when a pass that does not loop ends.
+---@field Renderer SpriteRenderer The sprite renderer; nil until first looked up. (read-only)
+---@field Alpha number Sets the renderer's alpha (write-only).
+UISpriteRenderAnimation = {}
+
+---Plays on.
+function UISpriteRenderAnimation:Play() end
+
+---Stops; the current frame stays shown.
+function UISpriteRenderAnimation:Stop() end
+
+---Takes a new array of frames and shows its first.
+---@param sprites Sprite[]
+function UISpriteRenderAnimation:SetSprites(sprites) end
+
+---Shows frame 0 of the array.
+function UISpriteRenderAnimation:RebuildSprite() end
+
+---Works out the seconds per frame again.
+function UISpriteRenderAnimation:RebuildData() end
+
+---RebuildData, then RebuildSprite.
+function UISpriteRenderAnimation:RebuildAll() end
 
 ---A web page shown over the game, with messages from the page routed to named actions.
 ---@class UIWebView : Behaviour

@@ -500,8 +500,25 @@ void AddMembers(lua_State* L, int table, const TypeInfo* t, bool statics, LuaSta
   }
 }
 
+// An enumeration named "Class.Name" is the field Name of the class table.
 void BindEnum(lua_State* L, const TypeInfo* t) {
-  PushGlobalTable(L, t->name);
+  const size_t dot = t->name.find('.');
+  if (dot == std::string::npos) {
+    PushGlobalTable(L, t->name);
+  } else {
+    PushGlobalTable(L, t->name.substr(0, dot));
+    const std::string field = t->name.substr(dot + 1);
+    lua_pushstring(L, field.c_str());
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushstring(L, field.c_str());
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+  }
   for (const auto& [name, value] : t->enumValues) {
     lua_pushstring(L, name.c_str());
     lua_pushnumber(L, static_cast<lua_Number>(value));

@@ -58,9 +58,17 @@ SKIFF_DEFINE_TYPE(Probe, Behaviour::StaticType()) {
 
 namespace {
 
+// An enumeration of a class: scripts reach it as Probe.Mode.
+enum class ProbeMode { Slow = 1, Fast = 2 };
+const TypeInfo* ProbeModeType() {
+  static const TypeInfo* type =
+      DeclareEnum<ProbeMode>("Probe.Mode", {{"Slow", ProbeMode::Slow}, {"Fast", ProbeMode::Fast}});
+  return type;
+}
+
 class LuaBindingTest : public test::LuaTest {
  protected:
-  test::TestTypes mTypes{Probe::StaticType()};
+  test::TestTypes mTypes{Probe::StaticType(), ProbeModeType()};
   void SetUp() override {
     test::LuaTest::SetUp();
     mProbe = mOwner->AddComponent<Probe>();
@@ -98,6 +106,8 @@ TEST_F(LuaBindingTest, FieldsPropertiesStaticsAndConstants) {
   ASSERT_TRUE(Run("Probe.counter = 9"));
   EXPECT_EQ(Probe::counter, 9);
   EXPECT_EQ(Eval("Probe.LIMIT"), "10");
+  EXPECT_EQ(Eval("Probe.Mode.Fast + Probe.Mode.Slow"), "3") << "an enumeration named Class.Name";
+  EXPECT_EQ(Eval("rawget(_G, 'Probe.Mode')"), "nil");
   const std::pair<const char*, const char*> errors[] = {
       {"probe.doubled = 3", "Probe.doubled: read-only"},
       {"Probe.LIMIT = 3", "Probe.LIMIT: read-only"},
