@@ -66,6 +66,8 @@ bool BuildTiledLevel(const TiledMap& map, const std::string& name, const TiledIm
   for (const TiledTileLayer& l : map.tileLayers)
     for (uint32_t gid : l.gids)
       if (gid) used.insert(gid);
+  if (used.size() > TILED_MAX_DISTINCT_TILES)
+    return *why = "uses more than " + std::to_string(TILED_MAX_DISTINCT_TILES) + " different tiles", false;
   std::map<uint32_t, std::string> spriteOf;
   std::set<std::string> made;
   for (uint32_t gid : used) {

@@ -61,13 +61,28 @@ bool Bool(const json& j, const char* key, bool& out, bool fallback, std::string*
 // Sheet geometry that holds together: every tile inside the image.
 bool CheckSheet(TiledTileset& t, std::string* why) {
   if (t.image.empty()) return true;
+  // Older files leave the counts out: they follow from the image.
   if (t.columns <= 0 && t.imageWidth > 0)
     t.columns = std::max(0, (t.imageWidth - 2 * t.margin + t.spacing) / std::max(1, t.tileWidth + t.spacing));
-  if (t.tileCount <= 0 && t.columns > 0 && t.imageHeight > 0)
-    t.tileCount =
-        t.columns * std::max(0, (t.imageHeight - 2 * t.margin + t.spacing) / std::max(1, t.tileHeight + t.spacing));
+  if (t.tileCount <= 0 && t.columns > 0 && t.imageHeight > 0) {
+    const int64_t rows =
+        std::max(0, (t.imageHeight - 2 * t.margin + t.spacing) / std::max(1, t.tileHeight + t.spacing));
+    if (rows * t.columns > TILED_MAX_TILE_COUNT) return Fail(why, "tileset " + t.file + " has too many tiles");
+    t.tileCount = static_cast<int>(rows * t.columns);
+  }
   if (t.columns <= 0 || t.tileCount <= 0) return Fail(why, "tileset " + t.file + " holds no tiles");
   return true;
+}
+
+// A collection's tiles sorted by id, for lookups by gid.
+bool Finish(TiledTileset& t, std::string* why) {
+  if (t.image.empty() && t.tileImages.empty())
+    return Fail(why, "tileset " + t.file + " has neither an image nor tiles with images");
+  std::sort(t.tileImages.begin(), t.tileImages.end());
+  for (size_t i = 1; i < t.tileImages.size(); ++i)
+    if (t.tileImages[i].first == t.tileImages[i - 1].first)
+      return Fail(why, "tileset " + t.file + " has two tiles " + std::to_string(t.tileImages[i].first));
+  return CheckSheet(t, why);
 }
 
 bool ReadJsonTileset(const json& j, const std::string& path, TiledTileset& t, std::string* why) {
@@ -105,8 +120,7 @@ bool ReadJsonTileset(const json& j, const std::string& path, TiledTileset& t, st
       t.tileImages.emplace_back(id, *joined);
     }
   }
-  if (t.image.empty() && t.tileImages.empty()) return bad("has neither an image nor tiles with images");
-  return CheckSheet(t, why);
+  return Finish(t, why);
 }
 
 bool XmlInt(const pugi::xml_node& n, const char* key, int& out, int lo, int hi, std::string* why,
@@ -164,8 +178,7 @@ bool ReadXmlTileset(std::string_view text, const std::string& path, TiledTileset
     if (!joined) return bad("image " + src + " lies outside the content");
     t.tileImages.emplace_back(id, *joined);
   }
-  if (t.image.empty() && t.tileImages.empty()) return bad("has neither an image nor tiles with images");
-  return CheckSheet(t, why);
+  return Finish(t, why);
 }
 
 // Layer data: an array of gids or a base64 string, maybe zlib or gzip.
@@ -378,15 +391,18 @@ std::optional<std::string> TiledJoin(const std::string& from, const std::string&
 }
 
 const TiledTileset* TiledTilesetOf(const TiledMap& map, uint32_t gid, int* localId) {
-  const TiledTileset* best = nullptr;
-  for (const TiledTileset& t : map.tilesets)
-    if (t.firstGid <= gid && (!best || t.firstGid > best->firstGid)) best = &t;
-  if (!best) return nullptr;
+  // Tilesets sorted by first gid: the last one starting at or below it.
+  auto after = std::upper_bound(map.tilesets.begin(), map.tilesets.end(), gid,
+                                [](uint32_t g, const TiledTileset& t) { return g < t.firstGid; });
+  if (after == map.tilesets.begin()) return nullptr;
+  const TiledTileset* best = &*(after - 1);
   const int64_t id = static_cast<int64_t>(gid) - best->firstGid;
   if (best->image.empty()) {
-    for (const auto& [tileId, image] : best->tileImages)
-      if (tileId == id) return *localId = tileId, best;
-    return nullptr;
+    auto it = std::lower_bound(best->tileImages.begin(), best->tileImages.end(), id,
+                               [](const std::pair<int, std::string>& e, int64_t v) { return e.first < v; });
+    if (it == best->tileImages.end() || it->first != id) return nullptr;
+    *localId = it->first;
+    return best;
   }
   if (id >= best->tileCount) return nullptr;
   *localId = static_cast<int>(id);
@@ -451,6 +467,8 @@ bool ParseTiledMap(std::string_view text, const std::string& mapPath, const Tile
       out.tilesets.push_back(std::move(t));
     }
   }
+  std::stable_sort(out.tilesets.begin(), out.tilesets.end(),
+                   [](const TiledTileset& a, const TiledTileset& b) { return a.firstGid < b.firstGid; });
   if (!j.contains("layers")) return Fail(why, "has no \"layers\"");
   Reader reader{out, why};
   return reader.Layers(j["layers"], 0, 0, true, 0);

@@ -16,7 +16,8 @@ namespace skiff::pack {
 constexpr uint32_t TILED_GID_MASK = 0x0FFFFFFF;
 // Sizes beyond these are refused before anything is allocated for them.
 constexpr int64_t TILED_MAX_CELLS = int64_t{1} << 22;        // one layer, as Tilemap holds
-constexpr int64_t TILED_MAX_TOTAL_CELLS = int64_t{1} << 24;  // all layers together
+constexpr int64_t TILED_MAX_TOTAL_CELLS = int64_t{1} << 22;  // all layers together
+constexpr size_t TILED_MAX_DISTINCT_TILES = 1 << 16;         // tiles a map uses
 constexpr int TILED_MAX_LAYERS = 256;
 constexpr int TILED_MAX_OBJECTS = 100000;
 constexpr int TILED_MAX_TILESETS = 256;
@@ -31,7 +32,7 @@ struct TiledTileset {
   int columns = 0, tileCount = 0;
   std::string image;  // asset path of the sheet; empty for a collection of images
   int imageWidth = 0, imageHeight = 0;
-  std::vector<std::pair<int, std::string>> tileImages;  // a collection's tiles: id, image asset path
+  std::vector<std::pair<int, std::string>> tileImages;  // a collection's tiles by id: id, image asset path
 };
 
 struct TiledTileLayer {
@@ -55,9 +56,9 @@ struct TiledObjectLayer {
 };
 
 struct TiledMap {
-  int width = 0, height = 0;          // in tiles
-  int tileWidth = 0, tileHeight = 0;  // pixels
-  std::vector<TiledTileset> tilesets;
+  int width = 0, height = 0;               // in tiles
+  int tileWidth = 0, tileHeight = 0;       // pixels
+  std::vector<TiledTileset> tilesets;      // by first gid
   std::vector<TiledTileLayer> tileLayers;  // bottom to top
   std::vector<TiledObjectLayer> objectLayers;
   std::vector<std::string> warnings;  // what was left out

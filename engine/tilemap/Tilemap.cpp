@@ -40,7 +40,8 @@ bool FieldValue<TilemapCells>::Read(const nlohmann::json& j, TilemapCells& out, 
 std::string Tilemap::Label() const { return gameObject() ? gameObject()->name() : std::string(); }
 
 void Tilemap::setCellBounds(BoundsInt b) {
-  if (b.width < 0 || b.height < 0 || b.area() > MAX_TILEMAP_CELLS) {
+  if (b.width < 0 || b.height < 0 || b.area() > MAX_TILEMAP_CELLS || int64_t{b.x} + b.width > INT32_MAX ||
+      int64_t{b.y} + b.height > INT32_MAX) {
     Console::Warning("Tilemap " + Label() + ": bounds of " + std::to_string(b.width) + " x " +
                      std::to_string(b.height) + " cells refused");
     return;

@@ -25,7 +25,8 @@ class Tilemap : public Component {
  public:
   const BoundsInt& cellBounds() const { return mBounds; }
   // Tiles inside both the old and the new bounds stay; the rest go.
-  // Bounds past MAX_TILEMAP_CELLS are refused with a warning.
+  // Bounds past MAX_TILEMAP_CELLS, or whose far corner leaves 32 bits, are
+  // refused with a warning.
   void setCellBounds(BoundsInt bounds);
 
   // The tile at a cell, or null (empty or outside the bounds).

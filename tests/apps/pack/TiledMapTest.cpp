@@ -96,6 +96,52 @@ TEST(TiledMapTest, ReadsArrayBase64ZlibGzipAndBothTilesetFormats) {
   EXPECT_EQ(TiledTilesetOf(town, 17, &local), nullptr);
 }
 
+TEST(TiledMapTest, ACollectionOfImagesGivesEachTileItsWholeImage) {
+  json map = FixtureJson("plain.tmj");
+  map["tilesets"][0] = {{"columns", 0},
+                        {"firstgid", 1},
+                        {"name", "props"},
+                        {"tilecount", 2},
+                        {"tileheight", 32},
+                        {"tilewidth", 16},
+                        {"tiles",
+                         {{{"id", 4}, {"image", "props/tree.png"}, {"imageheight", 32}, {"imagewidth", 16}},
+                          {{"id", 1}, {"image", "../rock.png"}, {"imageheight", 16}, {"imagewidth", 16}}}}};
+  map["layers"][0] = {{"data", std::vector<int>(24, 0)},
+                      {"height", 4},
+                      {"id", 1},
+                      {"name", "props"},
+                      {"type", "tilelayer"},
+                      {"width", 6},
+                      {"x", 0},
+                      {"y", 0}};
+  map["layers"][0]["data"][0] = 5;
+  map["layers"][0]["data"][1] = 2;
+  TiledMap m;
+  std::string why;
+  ASSERT_TRUE(Parse(map, m, &why)) << why;
+  int local = -1;
+  EXPECT_EQ(TiledTilesetOf(m, 5, &local), &m.tilesets[0]);
+  EXPECT_EQ(local, 4);
+  EXPECT_EQ(TiledTilesetOf(m, 3, &local), nullptr);  // no tile 2 in the collection
+  TiledLevel level;
+  auto size = [](const std::string& image, int& w, int& h) {
+    if (image != "levels/props/tree.png" && image != "rock.png") return false;
+    w = 16, h = image == "rock.png" ? 16 : 32;
+    return true;
+  };
+  ASSERT_TRUE(BuildTiledLevel(m, "props", size, level, &why)) << why;
+  ASSERT_EQ(level.sprites.size(), 2u);
+  EXPECT_EQ(level.sprites[0].first, "rock.png");
+  EXPECT_EQ(level.sprites[1].first, "levels/props/tree.png");
+  EXPECT_EQ(level.sprites[1].second, (json{{"name", "tile"}, {"type", "Sprite"}, {"pixelsPerUnit", 16}}));
+  EXPECT_EQ(level.root["children"][0]["components"][0]["tiles"]["sprites"][0]["asset"], "levels/props/tree.png/tile");
+
+  map["layers"][0]["data"][2] = 3;
+  EXPECT_FALSE(Parse(map, m, &why));
+  EXPECT_EQ(why, "layer props: tile id 3 at column 2, row 0 belongs to no tileset");
+}
+
 class TiledLevelTest : public test::EngineTest {};
 
 TEST_F(TiledLevelTest, AMapBecomesALevelTemplate) {

@@ -64,6 +64,8 @@ TEST_F(TilemapTest, CellsHoldOneSharedTilePerKindAndGrowTheBounds) {
   map->setCellBounds({0, 0, 4096, 4096});
   EXPECT_EQ(map->cellBounds(), (BoundsInt{3, 3, 2, 1}));
   EXPECT_TRUE(mConsole->Contains("Tilemap map: bounds of 4096 x 4096 cells refused"));
+  map->setCellBounds({INT32_MAX - 1, 0, 2, 1});
+  EXPECT_EQ(map->cellBounds(), (BoundsInt{3, 3, 2, 1}));
   // A cell too far out for the limit holds nothing and keeps the bounds.
   map->SetTile(3, 3'000'000, &g);
   EXPECT_EQ(map->cellBounds(), (BoundsInt{3, 3, 2, 1}));
