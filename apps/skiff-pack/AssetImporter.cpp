@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
 
 #include <ft2build.h>
 #include <mpg123.h>
@@ -186,12 +189,21 @@ bool ImportTiledLevel(ImportedAsset& a, const fs::path& root, std::string* why, 
     if (!bytes) *reason = std::string("cannot be read: ") + std::strerror(errno);
     return bytes;
   };
+  // Each image is read once, however many of its tiles the map uses.
+  std::map<std::string, std::optional<std::pair<int, int>>> sizes;
   auto imageSize = [&](const std::string& path, int& w, int& h) {
-    std::string reason;
-    const std::string ext = Extension(path);
-    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") return false;
-    auto bytes = read(path, &reason);
-    return bytes && Texture::ReadHeader(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h);
+    auto [it, fresh] = sizes.try_emplace(path);
+    if (fresh) {
+      std::string reason;
+      const std::string ext = Extension(path);
+      auto bytes = ext == ".png" || ext == ".jpg" || ext == ".jpeg" ? read(path, &reason) : std::nullopt;
+      int iw = 0, ih = 0;
+      if (bytes && Texture::ReadHeader(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), iw, ih))
+        it->second = std::pair{iw, ih};
+    }
+    if (!it->second) return false;
+    std::tie(w, h) = *it->second;
+    return true;
   };
   TiledMap map;
   if (!ParseTiledMap(a.payload, a.path, read, map, why)) return false;

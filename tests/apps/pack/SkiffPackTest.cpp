@@ -222,8 +222,14 @@ fs::path WithLevels(const fs::path& content) {
 
 TEST_F(SkiffPackTest, TiledMapsBecomeLevelsWhoseTilesAreSpritesOfTheirTilesets) {
   const fs::path out = mDir.path() / "out";
-  const PackRun run = Pack(WithLevels(CopyFixture()), out, "--quiet");
+  const fs::path content = WithLevels(CopyFixture());
+  const PackRun run = Pack(content, out, "--quiet");
   ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_EQ(Pack(content, mDir.path() / "again", "--quiet").code, 0);
+  const auto levels = files::ReadAll(out / "server/files/android/levels.ab");
+  ASSERT_TRUE(levels.has_value());
+  EXPECT_TRUE(levels == files::ReadAll(mDir.path() / "again/server/files/android/levels.ab"))
+      << "levels.ab differs between builds";
   // plain.tmj has no block layer: said, not refused.
   EXPECT_NE(run.output.find("warning: assets/levels/plain.tmj: has no tile layer named \"block\""), std::string::npos)
       << run.output;
