@@ -1705,6 +1705,21 @@ function Texture:ReleasePixels() end
 ---@class ThreadManager : Manager
 ThreadManager = {}
 
+---What a cell of a tile map holds: a sprite drawn over the whole cell.
+---@class Tile : Object
+---@field sprite Sprite The picture, stretched over the cell.
+---@field color Color The tint.
+Tile = {}
+
+---A grid of unit cells holding tiles.
+---@class Tilemap : Component
+Tilemap = {}
+
+---Draws its object's Tilemap, a sprite stretched over each tile's cell.
+---@class TilemapRenderer : Renderer
+---@field color Color The tint of every tile.
+TilemapRenderer = {}
+
 ---Frame time of the running engine.
 ---@class Time
 ---@field time number Seconds of game time since the start (scaled). (read-only)

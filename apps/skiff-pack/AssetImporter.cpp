@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
 
 #include <ft2build.h>
 #include <mpg123.h>
@@ -12,6 +15,7 @@
 
 #include <stb/stb_vorbis.h>
 
+#include "apps/skiff-pack/TiledLevel.h"
 #include "engine/core/Files.h"
 #include "engine/core/Text.h"
 
@@ -166,7 +170,62 @@ bool ImportTexture(ImportedAsset& a, const json& meta, std::string* why) {
   return true;
 }
 
+// A Tiled map becomes a level template; its tilesets and their images are
+// read from the content's assets (`root`), never from outside them.
+bool ImportTiledLevel(ImportedAsset& a, const fs::path& root, std::string* why, std::vector<std::string>* warnings) {
+  std::error_code ec;
+  const fs::path top = fs::canonical(root, ec);
+  if (ec) return *why = "its folder cannot be read: " + ec.message(), false;
+  auto inside = [&](const std::string& path, fs::path& file, std::string* reason) {
+    file = fs::weakly_canonical(root / path, ec);
+    const auto rel = ec ? fs::path() : file.lexically_relative(top);
+    if (ec || rel.empty() || *rel.begin() == "..") return *reason = "lies outside the content", false;
+    return true;
+  };
+  auto read = [&](const std::string& path, std::string* reason) -> std::optional<std::string> {
+    fs::path file;
+    if (!inside(path, file, reason)) return std::nullopt;
+    auto bytes = ReadAll(file);
+    if (!bytes) *reason = std::string("cannot be read: ") + std::strerror(errno);
+    return bytes;
+  };
+  // Each image is read once, however many of its tiles the map uses.
+  std::map<std::string, std::optional<std::pair<int, int>>> sizes;
+  auto imageSize = [&](const std::string& path, int& w, int& h) {
+    auto [it, fresh] = sizes.try_emplace(path);
+    if (fresh) {
+      std::string reason;
+      const std::string ext = Extension(path);
+      auto bytes = ext == ".png" || ext == ".jpg" || ext == ".jpeg" ? read(path, &reason) : std::nullopt;
+      int iw = 0, ih = 0;
+      if (bytes && Texture::ReadHeader(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), iw, ih))
+        it->second = std::pair{iw, ih};
+    }
+    if (!it->second) return false;
+    std::tie(w, h) = *it->second;
+    return true;
+  };
+  TiledMap map;
+  if (!ParseTiledMap(a.payload, a.path, read, map, why)) return false;
+  TiledLevel level;
+  if (!BuildTiledLevel(map, fs::path(a.path).stem().string(), imageSize, level, why)) return false;
+  std::string reason;
+  if (!CheckTemplate(level.root, &reason)) return *why = "does not make a template: " + reason, false;
+  for (std::string& w : map.warnings) warnings->push_back(std::move(w));
+  for (std::string& w : level.warnings) warnings->push_back(std::move(w));
+  a.record["type"] = "Prefab";
+  a.payload = level.root.dump();
+  AssetImporter::CollectReferences(level.root, a.references);
+  a.spritesOnTextures = std::move(level.sprites);
+  return true;
+}
+
 }  // namespace
+
+bool AssetImporter::IsTileset(const fs::path& file) {
+  const std::string ext = Extension(file.string());
+  return ext == ".tsj" || ext == ".tsx";
+}
 
 void AssetImporter::CollectReferences(const json& j, std::vector<std::string>& out) {
   if (j.is_object()) {
@@ -178,7 +237,7 @@ void AssetImporter::CollectReferences(const json& j, std::vector<std::string>& o
 }
 
 bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, ImportedAsset& a, std::string* why,
-                           [[maybe_unused]] std::vector<std::string>* warnings) {
+                           std::vector<std::string>* warnings) {
   auto bytes = ReadAll(file);
   if (!bytes) return *why = std::string("cannot be read: ") + std::strerror(errno), false;
   json meta = json::object();
@@ -212,6 +271,14 @@ bool AssetImporter::Import(const fs::path& file, const std::string& assetPath, I
     a.record["type"] = "Prefab";
     CollectReferences(tree, a.references);
     return true;
+  }
+  if (ext == ".tmj") {
+    // The assets' folder: the file's path without its asset path.
+    const std::string whole = file.generic_string();
+    if (whole.size() <= assetPath.size() ||
+        whole.compare(whole.size() - assetPath.size(), assetPath.size(), assetPath) != 0)
+      return *why = "is not under the content's assets", false;
+    return ImportTiledLevel(a, whole.substr(0, whole.size() - assetPath.size()), why, warnings);
   }
   if (ext == ".mat") {
     json m;

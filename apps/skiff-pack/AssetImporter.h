@@ -18,11 +18,16 @@ struct ImportedAsset {
   std::string payload;
   std::vector<std::string> references;  // asset names this asset points at
   std::vector<std::string> names;       // names it answers to: its path and sub-asset names
+  // Sprites this asset needs on textures of the content (a level's tiles):
+  // texture asset path, sub-asset record.
+  std::vector<std::pair<std::string, nlohmann::json>> spritesOnTextures;
 };
 
 class AssetImporter {
  public:
   static constexpr const char* META_SUFFIX = ".meta";
+  // Tilesets are read by the maps that name them, not packed themselves.
+  static bool IsTileset(const std::filesystem::path& file);
 
   // False with `why` (the reason, without the file name) when the file cannot
   // be read, its type is unknown or its content or metadata is malformed.

@@ -234,7 +234,9 @@ std::vector<fs::path> ContentPacker::FilesUnder(const std::string& folder) const
 
 bool ContentPacker::ImportAssets() {
   std::vector<fs::path> files = FilesUnder("assets");
-  std::erase_if(files, [](const fs::path& f) { return f.extension() == AssetImporter::META_SUFFIX; });
+  std::erase_if(files, [](const fs::path& f) {
+    return f.extension() == AssetImporter::META_SUFFIX || AssetImporter::IsTileset(f);
+  });
   ProgressBar bar("importing", files.size(), mOptions.quiet);
   for (const fs::path& file : files) {
     const std::string path = fs::relative(file, mOptions.content / "assets").generic_string();
@@ -260,7 +262,38 @@ bool ContentPacker::ImportAssets() {
     mAssets.push_back(std::move(asset));
   }
   bar.Finish();
-  return mErrors == 0;
+  return AddTileSprites() && mErrors == 0;
+}
+
+bool ContentPacker::AddTileSprites() {
+  // The tiles of levels are sprites of their tileset images, added to those
+  // textures once, in the order the levels are packed.
+  std::map<std::string, ImportedAsset*> textures;
+  for (ImportedAsset& a : mAssets)
+    if (a.record.value("type", "") == "Texture") textures[a.path] = &a;
+  bool ok = true;
+  for (const ImportedAsset& level : mAssets)
+    for (const auto& [path, sprite] : level.spritesOnTextures) {
+      auto it = textures.find(path);
+      if (it == textures.end()) {
+        ok = Fail(level.source, "its tileset image " + path + " is no image of this content");
+        continue;
+      }
+      ImportedAsset& tex = *it->second;
+      json record = sprite;
+      record["name"] = tex.path + "/" + sprite["name"].get<std::string>();
+      json& subs = tex.record["sub"];
+      auto same = std::find_if(subs.begin(), subs.end(), [&](const json& s) { return s["name"] == record["name"]; });
+      if (same != subs.end()) {
+        if (*same != record)
+          ok = Fail(level.source, "its tile sprite " + record["name"].get<std::string>() +
+                                      " is already a different sprite of " + tex.path);
+        continue;
+      }
+      tex.names.push_back(record["name"].get<std::string>());
+      subs.push_back(std::move(record));
+    }
+  return ok;
 }
 
 bool ContentPacker::ReadScripts() {

@@ -44,6 +44,7 @@ class ContentPacker {
   bool ReadRules();
   bool ReadShipList();
   bool ImportAssets();
+  bool AddTileSprites();
   bool ReadScripts();
   void AddScript(const std::string& relative, const std::string& text, const std::filesystem::path& source);
   bool AssignBundles();

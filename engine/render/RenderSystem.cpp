@@ -105,14 +105,17 @@ void RenderSystem::RenderFrame() {
   backend.BeginFrame(info);
   DrawItem& item = mItem;
   for (Renderer* r : SortedRenderers()) {
-    item.Reset();
-    if (!r->BuildDraw(item)) continue;
-    item.name = r->gameObject()->name();
-    item.objectId = r->GetInstanceID();
-    item.type = r->GetTypeInfo() ? r->GetTypeInfo()->name : std::string();
-    item.sortingLayer = SortingLayerValue(r->sortingLayerName);
-    item.sortingOrder = r->sortingOrder;
-    backend.Draw(item);
+    const int parts = r->drawParts();
+    for (int part = 0; part < parts; ++part) {
+      item.Reset();
+      if (!r->BuildDrawPart(item, part)) continue;
+      item.name = r->gameObject()->name();
+      item.objectId = r->GetInstanceID();
+      item.type = r->GetTypeInfo() ? r->GetTypeInfo()->name : std::string();
+      item.sortingLayer = SortingLayerValue(r->sortingLayerName);
+      item.sortingOrder = r->sortingOrder;
+      backend.Draw(item);
+    }
   }
   for (size_t i = 0; i < mPasses.size(); ++i) mPasses[i](backend, info);
   backend.EndFrame();

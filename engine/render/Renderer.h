@@ -17,6 +17,11 @@ class Renderer : public Behaviour {
 
   // Fills this frame's draw; false when there is nothing to draw.
   virtual bool BuildDraw(DrawItem& out) const = 0;
+  // A renderer drawing from several textures fills one draw per texture:
+  // parts 0 to drawParts() - 1 in drawing order, each like BuildDraw (false
+  // skips that part).
+  virtual int drawParts() const { return 1; }
+  virtual bool BuildDrawPart(DrawItem& out, int part) const { return part == 0 && BuildDraw(out); }
   // World-space bounds of what it draws.
   virtual Rect bounds() const = 0;
 

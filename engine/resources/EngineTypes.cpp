@@ -8,6 +8,7 @@
 #include "engine/lua/LuaTypes.h"
 #include "engine/physics2d/Physics2dTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/tilemap/TilemapTypes.h"
 #include "engine/ui/UiTypes.h"
 
 namespace skiff {
@@ -20,6 +21,7 @@ void RegisterEngineTypes() {
   RegisterRenderTypes();
   RegisterUiTypes();
   RegisterPhysics2dTypes();
+  RegisterTilemapTypes();
   RegisterLuaTypes();
 }
 }  // namespace skiff

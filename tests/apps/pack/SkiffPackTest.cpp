@@ -20,6 +20,9 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/tilemap/Tilemap.h"
+#include "engine/tilemap/TilemapRenderer.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Image.h"
 #include "shell/assets/AssetManager.h"
@@ -32,6 +35,7 @@ namespace skiff::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 struct PackRun {
   int code = -1;
@@ -205,6 +209,131 @@ TEST_F(SkiffPackTest, OutputLoadsThroughTheAssetManager) {
   auto* script = assets->LoadAsset<TextAsset>("lua64.ab", "main.lua.bytes");
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->text(), "function main() end\n");
+}
+
+// A copy of the fixture with the Tiled fixture maps and the demo's level
+// under assets/levels, packed by "levels|1".
+fs::path WithLevels(const fs::path& content) {
+  fs::copy(SKIFF_TILED_FIXTURE, content / "assets/levels", fs::copy_options::recursive);
+  fs::copy(fs::path(SKIFF_DEMO_CONTENT) / "assets/levels", content / "assets/levels/demo", fs::copy_options::recursive);
+  files::WriteAtomic(content / "rules.txt", files::ReadAll(content / "rules.txt").value() + "levels|1\n");
+  return content;
+}
+
+TEST_F(SkiffPackTest, TiledMapsBecomeLevelsWhoseTilesAreSpritesOfTheirTilesets) {
+  const fs::path out = mDir.path() / "out";
+  const fs::path content = WithLevels(CopyFixture());
+  const PackRun run = Pack(content, out, "--quiet");
+  ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_EQ(Pack(content, mDir.path() / "again", "--quiet").code, 0);
+  const auto levels = files::ReadAll(out / "server/files/android/levels.ab");
+  ASSERT_TRUE(levels.has_value());
+  EXPECT_TRUE(levels == files::ReadAll(mDir.path() / "again/server/files/android/levels.ab"))
+      << "levels.ab differs between builds";
+  // plain.tmj has no block layer: said, not refused.
+  EXPECT_NE(run.output.find("warning: assets/levels/plain.tmj: has no tile layer named \"block\""), std::string::npos)
+      << run.output;
+  fs::create_directories(AppConst::AssetsPath());
+  for (const auto& e : fs::directory_iterator(out / "server/files/android"))
+    fs::copy_file(e.path(), AppConst::AssetsPath() + e.path().filename().string());
+  SceneObject* main = SceneObject::Create("Main");
+  main->AddComponent<LangManager>()->Initialize();
+  auto* assets = main->AddComponent<AssetManager>();
+  assets->Initialize();
+  ASSERT_TRUE(assets->isInit);
+
+  auto* town = dynamic_cast<Prefab*>(assets->LoadAsset("levels/town.tmj"));
+  ASSERT_NE(town, nullptr);
+  SceneObject* level = town->Instantiate();
+  ASSERT_NE(level, nullptr);
+  Tilemap* ground = level->transform()->Find("ground")->gameObject()->GetComponent<Tilemap>();
+  ASSERT_NE(ground, nullptr);
+  // Bottom-left is Tiled's last row: tile 3 of the sheet, 4th of its top row.
+  ASSERT_NE(ground->GetTile(0, 0), nullptr);
+  const Sprite* s = ground->GetTile(0, 0)->sprite.get();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->rect, Rect(48, 16, 16, 16));
+  EXPECT_EQ(s->texture.get(), assets->LoadTexture("levels/tiles.png"));
+  EXPECT_EQ(s->worldSize(), Vector2(1, 1));
+  // The tileset's image still loads as itself: its first sprite is whole.
+  EXPECT_EQ(assets->LoadSprites("levels/tiles.png")[0]->rect, Rect(0, 0, 64, 32));
+  Tilemap* decor = level->transform()->Find("decor")->gameObject()->GetComponent<Tilemap>();
+  ASSERT_NE(decor->GetTile(5, 0), nullptr);
+  EXPECT_EQ(decor->GetTile(5, 0)->sprite->rect, Rect(16, 0, 16, 16));
+  EXPECT_TRUE(level->transform()->Find("block")->gameObject()->GetComponent<Tilemap>()->HasTile(5, 3));
+  Step();
+  const DrawItem* drawn = Engine::Instance()->System<RenderSystem>().nullBackend()->Find("ground");
+  ASSERT_NE(drawn, nullptr);
+  // Every ground cell holds a tile: those in view are drawn.
+  const BoundsInt view = ground->GetComponent<TilemapRenderer>()->VisibleCells();
+  EXPECT_GT(view.area(), 0);
+  EXPECT_EQ(drawn->quads.size(), static_cast<size_t>(view.area()) * 4);
+  EXPECT_EQ(drawn->texture.get(), s->texture.get());
+
+  // The demo's level: its walls draw, its block layer holds the house.
+  auto* village = dynamic_cast<Prefab*>(assets->LoadAsset("levels/demo/village.tmj"));
+  ASSERT_NE(village, nullptr);
+  SceneObject* demo = village->Instantiate();
+  ASSERT_NE(demo, nullptr);
+  const Tilemap* block = demo->transform()->Find("block")->gameObject()->GetComponent<Tilemap>();
+  EXPECT_EQ(block->cellBounds(), (BoundsInt{0, 0, 20, 15}));
+  EXPECT_TRUE(block->HasTile(3, 10));   // the house's roof
+  EXPECT_FALSE(block->HasTile(5, 10));  // its door
+  EXPECT_NE(demo->transform()->Find("walls")->gameObject()->GetComponent<Tilemap>()->GetTile(5, 10), nullptr);
+  EXPECT_NE(demo->transform()->Find("door_1"), nullptr);
+}
+
+TEST_F(SkiffPackTest, RefusedMapsNameTheFileAndTheReason) {
+  const fs::path outside = mDir.path() / "outside.tsj";
+  fs::copy_file(fs::path(SKIFF_TILED_FIXTURE) / "tiles.tsj", outside);
+  const std::string town = files::ReadAll(fs::path(SKIFF_TILED_FIXTURE) / "town.tmj").value();
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = town;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  struct Case {
+    std::string map;
+    std::string expected;
+  } cases[] = {
+      {replaced("\"orthogonal\"", "\"staggered\""),
+       "assets/levels/town.tmj: has the orientation \"staggered\": only orthogonal maps make levels"},
+      {replaced("\"infinite\": false", "\"infinite\": true"), "assets/levels/town.tmj: is an infinite map"},
+      {replaced("\"source\": \"tiles.tsj\"", "\"source\": \"../../../outside.tsj\""),
+       "assets/levels/town.tmj: tileset ../../../outside.tsj lies outside the content"},
+      // A link inside the content that points out of it.
+      {replaced("\"source\": \"tiles.tsj\"", "\"source\": \"link.tsj\""),
+       "assets/levels/town.tmj: tileset levels/link.tsj lies outside the content"},
+      {replaced("\"source\": \"tiles.tsx\"", "\"source\": \"../text/hello.txt\""),
+       "assets/levels/town.tmj: tileset text/hello.txt does not parse as JSON"},
+  };
+  for (const Case& c : cases) {
+    const fs::path content = WithLevels(CopyFixture());
+    fs::create_symlink(outside, content / "assets/levels/link.tsj");
+    files::WriteAtomic(content / "assets/levels/town.tmj", c.map);
+    const PackRun run = Pack(content, mDir.path() / "out", "--quiet");
+    EXPECT_EQ(run.code, 1) << c.expected;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.expected << " gave:\n" << run.output;
+  }
+  // A tileset whose image lies out of the assets, or is none of them.
+  for (auto [image, expected] :
+       {std::pair{"../../tiles.png",
+                  "town.tmj: tileset levels/tiles.tsj: image ../../tiles.png lies outside the content"},
+        std::pair{"tiles.gif",
+                  "town.tmj: tileset levels/tiles.tsj: image levels/tiles.gif is no image of the content"}}) {
+    const fs::path content = WithLevels(CopyFixture());
+    files::WriteAtomic(content / "assets/levels/tiles.tsj", json{{"columns", 4},
+                                                                 {"image", image},
+                                                                 {"imageheight", 32},
+                                                                 {"imagewidth", 64},
+                                                                 {"tilecount", 8},
+                                                                 {"tileheight", 16},
+                                                                 {"tilewidth", 16}}
+                                                                .dump());
+    const PackRun run = Pack(content, mDir.path() / "out", "--quiet");
+    EXPECT_EQ(run.code, 1) << image;
+    EXPECT_NE(run.output.find(expected), std::string::npos) << image << " gave:\n" << run.output;
+  }
 }
 
 TEST_F(SkiffPackTest, AFontReferencePacksTheFontItNames) {

@@ -78,6 +78,22 @@ TEST_F(RenderSystemTest, EqualKeysDrawInHierarchyOrder) {
   EXPECT_EQ(Backend().drawOrder(), (std::vector<std::string>{"c", "a2", "a1", "b", "a"}));
 }
 
+TEST_F(RenderSystemTest, EqualOrdersDrawFarToNearBeforeHierarchyOrder) {
+  // Walkers depth-sorted by their row (z = y / 1000) under one parent at
+  // z 1: the world z decides, the lower (nearer) one on top, whatever the
+  // sibling order says.
+  SceneObject* chars = SceneObject::Create("chars");
+  chars->transform()->setPosition({0, 0, 1});
+  for (auto [name, y] : {std::pair{"row-2", 2.0f}, std::pair{"row-12.5", 12.5f}, std::pair{"row-7", 7.0f}}) {
+    SpriteRenderer* r = MakeSprite(name, "Default", 0);
+    r->transform()->SetParent(chars->transform());
+    r->transform()->setLocalPosition({0, y, y * 0.001f});
+  }
+  MakeSprite("front-map", "Default", 0, {0, 0, 0.5f});
+  Step();
+  EXPECT_EQ(Backend().drawOrder(), (std::vector<std::string>{"row-12.5", "row-7", "row-2", "front-map"}));
+}
+
 TEST_F(RenderSystemTest, SpriteDrawCoversItsWorldRect) {
   // 200x100 px at 100 px a unit is 2x1 units, centred on the pivot.
   SpriteRenderer* r = MakeSprite("s", "Default", 0, {1, 2, 0});
