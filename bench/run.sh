@@ -25,6 +25,9 @@
 #      null audio backend: AudioManager.PlaySound against creating and
 #      playing 1,000 AudioSources directly (bench_audio; prints manager /
 #      direct CPU per sound, goal <= 1.5)
+#   k2 a 512 x 512 UIScrapeImage brushed each frame (brush, Apply and the
+#      upload of the changed rows to an SDL software-renderer texture) vs a
+#      memset-style loop over its alpha (bench_scrape; reported)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -49,14 +52,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | k2 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|k2|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | k2) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -69,10 +72,12 @@ if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
+elif [ "$WHICH" = k2 ]; then
+  cmake --build "$BUILD" --target bench_scrape >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_scrape skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -429,6 +434,10 @@ print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySou
 EOF
 }
 
+bench_k2() {
+  SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -439,5 +448,6 @@ case "$WHICH" in
   g) bench_g ;;
   h) bench_h ;;
   i) bench_i ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i ;;
+  k2) bench_k2 ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_k2 ;;
 esac
