@@ -1,6 +1,8 @@
 #include "engine/assets/Texture.h"
 
+#include "engine/assets/Sprite.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/engine/lua/LuaFixture.h"
 
 #include "tests/engine/assets/BundleFiles.h"
 #include "tests/support/EngineFixture.h"
@@ -246,6 +248,41 @@ TEST_F(TextureTest, LoadImageTakesSizeAndPixelsOrLeavesTheTextureAsItWas) {
       EXPECT_NE(mConsole->Dump().find("Texture target: cannot load image: "), std::string::npos) << mConsole->Dump();
     }
   }
+}
+
+class TextureScriptTest : public test::LuaTest {};
+
+TEST_F(TextureScriptTest, ScriptsMakePaintAndCutTextures) {
+  NullRenderBackend* device = Engine::Instance()->System<RenderSystem>().nullBackend();
+  ASSERT_TRUE(Run(R"(
+    tex = Texture.Create(8, 4)
+    tex:SetPixel(1, 2, Color(1, 0, 0, 1))
+    tex:Apply()
+    red = tex:GetPixel(1, 2).r
+    edge = tex:GetPixel(-5, 2).a
+    pixels = #tex:GetPixels()
+    badCount = tex:SetPixels({Color(1, 1, 1, 1)})
+    notImage = tex:LoadImage("not an image")
+    sprite = Sprite.Create(tex, Rect(0, 0, 4, 4), Vector2(0.5, 0.5))
+    wide = Sprite.Create(tex, Rect(0, 0, 8, 4), Vector2(0, 0), 4).worldSize.x
+    outside = Sprite.Create(tex, Rect(4, 0, 8, 4), Vector2(0, 0))
+    tooBig = Texture.Create(0, 4)
+  )")) << mConsole->Dump();
+  EXPECT_EQ(Eval("red"), "1");
+  EXPECT_EQ(Eval("edge"), "0");
+  EXPECT_EQ(Eval("pixels"), "32");
+  EXPECT_EQ(Eval("badCount"), "false");
+  EXPECT_EQ(Eval("notImage"), "false");
+  EXPECT_EQ(Eval("sprite.rect.width"), "4");
+  EXPECT_EQ(Eval("wide"), "2");
+  EXPECT_EQ(Eval("outside"), "nil");
+  EXPECT_EQ(Eval("tooBig"), "nil");
+  EXPECT_EQ(Eval("tex.width"), "8");
+  // The upload went to the device as one row.
+  const auto& ups = device->rowUploads();
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].firstRow, 2);
+  EXPECT_EQ(ups[0].rowCount, 1);
 }
 
 }  // namespace
