@@ -1727,6 +1727,19 @@ UISortingOrder = {}
 ---Applies the order now.
 function UISortingOrder:Reset() end
 
+---Shows a picture from a web address or the packed assets on its raw image.
+---@class UIStreamImage : Behaviour
+---@field path string A web address (with "://") or a path inside the packed assets.
+UIStreamImage = {}
+
+---Loads the picture at an http or https address.
+---@param url string
+function UIStreamImage:LoadURL(url) end
+
+---Loads a picture from the packed assets.
+---@param path string
+function UIStreamImage:LoadStream(path) end
+
 ---A web page shown over the game, with messages from the page routed to named actions.
 ---@class UIWebView : Behaviour
 ---@field top integer Margin from the top edge, in pixels.
