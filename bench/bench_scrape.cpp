@@ -40,12 +40,14 @@ int main(int argc, char** argv) {
   options.screenWidth = SIDE;
   options.screenHeight = SIDE;
   Engine engine(options);
+  engine.Start();  // scene 0 first: loading it later would take the card away
   std::string error;
   auto backend = SdlRenderBackend::Offscreen(&error);
   if (!backend) {
     std::fprintf(stderr, "bench_scrape: %s\n", error.c_str());
     return 1;
   }
+  SdlRenderBackend* device = backend.get();
   engine.System<RenderSystem>().SetBackend(std::move(backend));
 
   Texture cover(SIDE, SIDE);
@@ -62,9 +64,14 @@ int main(int argc, char** argv) {
   auto* card = o->AddComponent<shell::UIScrapeImage>();
   engine.Step(1.0f / 60);  // starts the card and puts its texture on the device
   engine.Step(1.0f / 60);
+  if (!card->workingTexture()) {
+    std::fprintf(stderr, "bench_scrape: the card did not start\n");
+    return 1;
+  }
 
   // Strokes walk the card row by row, 4 pixels apart, so that each clears
   // new pixels; the card is reset (untimed) once it is walked.
+  const int uploadsBefore = device->uploads();
   Clock::duration brushing{};
   int x = 0, y = 10;
   for (int i = 0; i < strokes; ++i) {
@@ -95,10 +102,11 @@ int main(int argc, char** argv) {
     looping += Clock::now() - t0;
     sink += p[static_cast<size_t>(i % 97) * 4 + 3];
   }
+  const int uploads = device->uploads() - uploadsBefore;
   const double brush = Micros(brushing) / strokes, loop = Micros(looping) / strokes;
   std::printf(
       "k2 %dx%d UIScrapeImage, radius %d: brush + Apply + row upload %.2f us a frame; alpha loop over the "
-      "whole texture %.2f us a frame; brush/loop = %.2f (reported)%s\n",
-      SIDE, SIDE, card->radius, brush, loop, brush / loop, sink ? "" : " ");
+      "whole texture %.2f us a frame; brush/loop = %.2f (reported; %d texture uploads in %d frames)%s\n",
+      SIDE, SIDE, card->radius, brush, loop, brush / loop, uploads, strokes, sink ? "" : " ");
   return 0;
 }
