@@ -63,6 +63,7 @@ Texture* Texture::Create(int width, int height) {
     return nullptr;
   }
   auto t = std::make_unique<Texture>(width, height);
+  t->EditPixels();  // drawn before any edit, it shows as the clear texture it is
   Texture* out = t.get();
   lists->kept.push_back(std::move(t));
   return out;
