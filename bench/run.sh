@@ -32,6 +32,9 @@
 #   k  the world scene: k3 is 2,000 animated walkers on a 64 x 64 level,
 #      engine CPU per frame with the null backend (bench_walkers; prints
 #      walking and standing, reported)
+#   k2 a 512 x 512 UIScrapeImage brushed each frame (brush, Apply and the
+#      upload of the changed rows to an SDL software-renderer texture) vs a
+#      memset-style loop over its alpha (bench_scrape; reported)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -56,14 +59,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k2 | k3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k2|k3|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j | k) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k | k2 | k3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -72,18 +75,20 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake --preset bench
   BUILD="$ROOT/build/bench"
 fi
+# The world scene's programs (k runs every k entry).
+K_TARGETS="bench_scrape bench_walkers"
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
 elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
-elif [ "$WHICH" = k ]; then
-  cmake --build "$BUILD" --target bench_walkers >/dev/null
+elif [ "$WHICH" = k ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
+  cmake --build "$BUILD" --target $K_TARGETS >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket bench_walkers skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket $K_TARGETS skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -465,7 +470,11 @@ print(f"k3 2,000 animated walkers on a 64 x 64 level{sys.argv[2]}: engine CPU pe
 EOF
 }
 
-bench_k() { bench_k3; }
+bench_k() { bench_k2; bench_k3; }
+
+bench_k2() {
+  SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
+}
 
 case "$WHICH" in
   a) bench_a ;;
@@ -479,5 +488,7 @@ case "$WHICH" in
   i) bench_i ;;
   j) bench_j ;;
   k) bench_k ;;
+  k2) bench_k2 ;;
+  k3) bench_k3 ;;
   all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k ;;
 esac

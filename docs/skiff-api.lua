@@ -1645,6 +1645,14 @@ SleepTimeout = {
 ---@field uv Rect The rect as fractions of the texture. (read-only)
 Sprite = {}
 
+---A sprite over a rect of a texture (pixels from the bottom-left), the pivot a fraction of the rect; nil when the rect is not inside the texture.
+---@param texture Texture
+---@param rect Rect
+---@param pivot Vector2
+---@return Sprite
+---@overload fun(texture: Texture, rect: Rect, pivot: Vector2, pixelsPerUnit: number): Sprite
+function Sprite.Create(texture, rect, pivot) end
+
 ---Draws a sprite at its object's transform.
 ---@class SpriteRenderer : Renderer
 ---@field sprite Sprite The sprite drawn.
@@ -1700,6 +1708,41 @@ function Texture:Resize(width, height) end
 ---Frees the decoded pixels; false when nothing could bring them back.
 ---@return boolean
 function Texture:ReleasePixels() end
+
+---A new transparent texture of that size, kept until unused assets are unloaded; nil for sides below 1 or above 8192.
+---@param width integer
+---@param height integer
+---@return Texture
+function Texture.Create(width, height) end
+
+---The pixel at (x, y) from the bottom-left; off the texture the nearest edge.
+---@param x integer
+---@param y integer
+---@return Color
+function Texture:GetPixel(x, y) end
+
+---Sets the pixel at (x, y); shown after Apply.
+---@param x integer
+---@param y integer
+---@param color Color
+function Texture:SetPixel(x, y, color) end
+
+---Every pixel, row by row from the bottom.
+---@return Color[]
+function Texture:GetPixels() end
+
+---Replaces every pixel (width * height colours, rows from the bottom); false and no change otherwise.
+---@param colors Color[]
+---@return boolean
+function Texture:SetPixels(colors) end
+
+---Uploads the rows changed since the last Apply.
+function Texture:Apply() end
+
+---Takes the size and pixels of PNG or JPEG bytes; false and no change when they do not decode.
+---@param data string
+---@return boolean
+function Texture:LoadImage(data) end
 
 ---Runs jobs (package extraction) on a worker thread.
 ---@class ThreadManager : Manager
@@ -1864,6 +1907,32 @@ UIDepth = {}
 ---Applies the order now.
 function UIDepth:Apply() end
 
+---A fog layer over a UI image that scripts clear with a soft round brush.
+---@class UIFogImage : Behaviour
+---@field radius integer Inner brush radius in texture pixels: fully cleared.
+---@field alpha integer Outer brush radius: the soft edge runs from radius to here.
+UIFogImage = {}
+
+---Takes the image's sprite (first call) and shows a fresh copy of it.
+function UIFogImage:Init() end
+
+---Clears the fog around a point of the image, from its centre.
+---@param pos Vector2
+function UIFogImage:SetPixel(pos) end
+
+---The fog's alpha at a point of the image (1 before Init).
+---@param pos Vector2
+---@return number
+function UIFogImage:GetPixelAlpha(pos) end
+
+---Every pixel of the fog, rows from the bottom.
+---@return Color[]
+function UIFogImage:GetPixels() end
+
+---Replaces every pixel of the fog (as GetPixels gave them); a wrong count changes nothing.
+---@param colors Color[]
+function UIFogImage:SetPixels(colors) end
+
 ---Steps a raw image's UV rectangle across one row of a sprite sheet.
 ---@class UIImageAnimation : Behaviour
 ---@field texture Texture The sprite sheet; writing calls RebuildTexture.
@@ -1928,6 +1997,26 @@ UIPixelPerfectCamera = {}
 ---@param height integer
 ---@return number
 function UIPixelPerfectCamera:SizeFor(height) end
+
+---A scratch-off card: the held pointer clears its cover; onFinish once enough is clear.
+---@class UIScrapeImage : Behaviour
+---@field padding RectOffset Margins of the texture that do not count towards the cleared share.
+---@field radius integer Brush radius in texture pixels.
+---@field percent number Share of the counted area (0 to 1) at which onFinish fires.
+---@field onStart fun() Called on every press on the card.
+---@field onFinish fun() Called once the cleared share reaches percent; the card then stops.
+UIScrapeImage = {}
+
+---Brings back the full cover, ready to scratch.
+function UIScrapeImage:Reset() end
+
+---Starts scratching under the pointer.
+---@param eventData PointerEventData
+function UIScrapeImage:OnPointerDown(eventData) end
+
+---Stops scratching.
+---@param eventData PointerEventData
+function UIScrapeImage:OnPointerUp(eventData) end
 
 ---Scales its object for the screen's shape.
 ---@class UIScreenAdjustor : Behaviour
@@ -2003,6 +2092,19 @@ function UISpriteRenderAnimation:RebuildData() end
 
 ---RebuildData, then RebuildSprite.
 function UISpriteRenderAnimation:RebuildAll() end
+
+---Shows a picture from a web address or the packed assets on its raw image.
+---@class UIStreamImage : Behaviour
+---@field path string A web address (with "://") or a path inside the packed assets.
+UIStreamImage = {}
+
+---Loads the picture at an http or https address.
+---@param url string
+function UIStreamImage:LoadURL(url) end
+
+---Loads a picture from the packed assets.
+---@param path string
+function UIStreamImage:LoadStream(path) end
 
 ---A web page shown over the game, with messages from the page routed to named actions.
 ---@class UIWebView : Behaviour

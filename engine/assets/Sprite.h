@@ -11,6 +11,11 @@ class Sprite final : public Object {
   Sprite() = default;
   // `rect` in texture pixels; an empty rect means the whole texture.
   Sprite(Texture* texture, Rect rect = {}, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100);
+  // For scripts: a sprite over `rect` of `texture` (pixels, origin
+  // bottom-left; `pivot` a fraction of the rect), kept with the engine's
+  // assets like Texture::Create. Null (logged) without a texture, for a rect
+  // not inside it or empty, a non-finite pivot or pixelsPerUnit not above 0.
+  static Sprite* Create(Texture* texture, Rect rect, Vector2 pivot, float pixelsPerUnit = 100);
 
   ObjectRef<Texture> texture;
   Rect rect;                  // in texture pixels, origin bottom-left

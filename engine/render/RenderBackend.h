@@ -76,6 +76,13 @@ class RenderBackend {
   virtual void BeginFrame(const FrameInfo& frame) = 0;
   virtual void Draw(const DrawItem& item) = 0;
   virtual void EndFrame() = 0;
+  // Texture::Apply changed rows firstRow .. firstRow + rowCount - 1 (from
+  // the bottom) of `texture`, which was at `fromVersion` before. A device
+  // copy at that version takes just those rows; any other copy is
+  // refreshed whole on its next draw, as always.
+  virtual void UpdateTextureRows(const Texture& texture, uint64_t fromVersion, int firstRow, int rowCount) {
+    (void)texture, (void)fromVersion, (void)firstRow, (void)rowCount;
+  }
 };
 
 }  // namespace skiff

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/TextureUploads.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -10,11 +11,16 @@
 
 namespace skiff {
 
-RenderSystem::RenderSystem(Engine& engine) : mBackend(std::make_unique<NullRenderBackend>()) {
+RenderSystem::RenderSystem(Engine& engine)
+    : mBackend(std::make_unique<NullRenderBackend>()), mUploads(&engine.System<TextureUploads>()) {
   engine.AddHook(FramePhase::Render, "Render", [this] { RenderFrame(); });
+  mUploads->SetUpload([this](const Texture& t, uint64_t from, int first, int count) {
+    mBackend->UpdateTextureRows(t, from, first, count);
+  });
 }
 
-RenderSystem::~RenderSystem() = default;
+// The uploads system was made before this one and goes after it.
+RenderSystem::~RenderSystem() { mUploads->SetUpload(nullptr); }
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
   mBackend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();

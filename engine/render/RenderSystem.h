@@ -13,6 +13,7 @@ namespace skiff {
 
 class Renderer;
 class Transform;
+class TextureUploads;
 
 // Runs the engine's Render phase: first the prepare steps other modules
 // added (UI layout), then the world's renderers, then the added passes (UI
@@ -51,6 +52,7 @@ class RenderSystem : public EngineSystem {
 
  private:
   std::unique_ptr<RenderBackend> mBackend;
+  TextureUploads* mUploads;
   std::vector<std::string> mLayers{"Default"};
   std::vector<std::function<void()>> mPrepare;
   std::vector<Pass> mPasses;

@@ -7,7 +7,9 @@
 #include "shell/world/MainCharacterAnimation.h"
 #include "shell/world/PlayerCharacterAnimation.h"
 #include "shell/world/UICharacter.h"
+#include "shell/world/UIFogImage.h"
 #include "shell/world/UIImageAnimation.h"
+#include "shell/world/UIScrapeImage.h"
 #include "shell/world/UISpriteAnimation.h"
 #include "shell/world/UISpriteRenderAnimation.h"
 
@@ -22,6 +24,8 @@ void RegisterWorldTypes() {
   MainCharacterAnimation::StaticType();
   CharacterFollower::StaticType();
   UICharacter::StaticType();
+  UIFogImage::StaticType();
+  UIScrapeImage::StaticType();
   // Scripts reach these as CharacterAnimation.Status and UICharacter.Status.
   using S = CharacterAnimation::Status;
   DeclareEnum<S>("CharacterAnimation.Status",

@@ -150,6 +150,42 @@ TEST_F(SdlRenderBackendTest, ClipRectKeepsPixelsOutside) {
   EXPECT_EQ(img.At(25, 45), BLACK);
 }
 
+TEST_F(SdlRenderBackendTest, ApplyUpdatesOnlyTheChangedRowsOfTheDeviceCopy) {
+  // 4 x 4 red pixels over 20 x 20 screen pixels: texture row r (from the
+  // bottom) is image rows 35 - 5r to 39 - 5r.
+  auto tex = MakeTexture(4, 4, std::vector<uint32_t>(16, RED));
+  MakeSprite("s", tex.get(), {0, 0, 0});
+  EXPECT_EQ(Shot().At(40, 27), RED);
+  EXPECT_EQ(mBackend->uploads(), 1);
+
+  // Row 0 is changed in memory without being marked: only the marked row 2
+  // goes up, so row 0 stays red on the device.
+  uint8_t* px = tex->EditPixels();
+  for (int x = 0; x < 4; ++x) px[x * 4 + 1] = 255;  // row 0 yellow
+  for (int x = 0; x < 4; ++x) tex->SetPixel(x, 2, {0, 0, 1, 1});
+  tex->Apply();
+  EXPECT_EQ(mBackend->uploads(), 2);
+  const FrameImage& img = Shot();
+  EXPECT_EQ(img.At(40, 27), BLUE);    // row 2
+  EXPECT_EQ(img.At(40, 22), RED);     // row 3
+  EXPECT_EQ(img.At(40, 32), RED);     // row 1
+  EXPECT_EQ(img.At(40, 37), RED);     // row 0: not uploaded
+  EXPECT_EQ(mBackend->uploads(), 2);  // the draw found the copy current
+
+  // Pixels replaced whole since the copy was made leave it behind: an
+  // Apply after that is left for the next draw, which sends everything.
+  std::vector<uint8_t> yellow(4 * 4 * 4, 255);
+  for (size_t i = 2; i < yellow.size(); i += 4) yellow[i] = 0;
+  tex->SetPixels(std::move(yellow));
+  tex->SetPixel(1, 3, {0, 1, 0, 1});
+  tex->Apply();
+  EXPECT_EQ(mBackend->uploads(), 2);
+  const FrameImage& whole = Shot();
+  EXPECT_EQ(mBackend->uploads(), 3);
+  EXPECT_EQ(whole.At(40, 37), 0xffff00ffu);  // row 0 yellow now
+  EXPECT_EQ(whole.At(36, 22), GREEN);        // row 3, column 1
+}
+
 TEST_F(SdlRenderBackendTest, UploadsTexturesOnFirstUseAndWhenPixelsChange) {
   auto tex = MakeTexture(1, 1, {RED});
   MakeSprite("s", tex.get(), {0, 0, 0});

@@ -24,6 +24,10 @@ void NullRenderBackend::EndFrame() {
   ++mFrames;
 }
 
+void NullRenderBackend::UpdateTextureRows(const Texture& texture, uint64_t fromVersion, int firstRow, int rowCount) {
+  mRowUploads.push_back({texture.GetInstanceID(), fromVersion, firstRow, rowCount});
+}
+
 std::vector<std::string> NullRenderBackend::drawOrder() const {
   std::vector<std::string> out;
   out.reserve(mLast.size());

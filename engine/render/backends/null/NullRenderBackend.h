@@ -12,6 +12,17 @@ class NullRenderBackend final : public RenderBackend {
   void BeginFrame(const FrameInfo& frame) override;
   void Draw(const DrawItem& item) override;
   void EndFrame() override;
+  void UpdateTextureRows(const Texture& texture, uint64_t fromVersion, int firstRow, int rowCount) override;
+
+  // Every row band Texture::Apply sent, in order, until cleared.
+  struct RowUpload {
+    int textureId = 0;
+    uint64_t fromVersion = 0;
+    int firstRow = 0;
+    int rowCount = 0;
+  };
+  const std::vector<RowUpload>& rowUploads() const { return mRowUploads; }
+  void ClearRowUploads() { mRowUploads.clear(); }
 
   const std::vector<DrawItem>& drawList() const { return mLast; }
   const FrameInfo& lastFrame() const { return mLastFrame; }
@@ -28,6 +39,7 @@ class NullRenderBackend final : public RenderBackend {
   FrameInfo mFrame;
   FrameInfo mLastFrame;
   int mFrames = 0;
+  std::vector<RowUpload> mRowUploads;
 };
 
 }  // namespace skiff

@@ -389,6 +389,27 @@ SDL_Texture* SdlRenderBackend::DeviceTextureFor(const Texture* t) {
   return d.texture;
 }
 
+void SdlRenderBackend::UpdateTextureRows(const Texture& t, uint64_t fromVersion, int firstRow, int rowCount) {
+  auto it = mTextures.find(t.slot());
+  if (it == mTextures.end()) return;
+  DeviceTexture& d = it->second;
+  const int w = t.width(), h = t.height();
+  if (d.source.get() != &t || !d.texture || d.version != fromVersion || d.width != w || d.height != h) return;
+  if (firstRow < 0 || rowCount <= 0 || firstRow + rowCount > h) return;
+  const std::vector<uint8_t>& px = t.pixels();
+  const size_t row = static_cast<size_t>(w) * 4;
+  if (px.size() != row * static_cast<size_t>(h)) return;
+  // Rows count from the bottom here and from the top on the device.
+  const SDL_Rect band{0, h - firstRow - rowCount, w, rowCount};
+  mStaging.resize(row * static_cast<size_t>(rowCount));
+  for (int k = 0; k < rowCount; ++k)
+    std::memcpy(mStaging.data() + row * static_cast<size_t>(k),
+                px.data() + row * static_cast<size_t>(firstRow + rowCount - 1 - k), row);
+  if (SDL_UpdateTexture(d.texture, &band, mStaging.data(), static_cast<int>(row)) != 0) return;
+  d.version = t.version();
+  ++mUploads;
+}
+
 void SdlRenderBackend::Execute() {
   const Color& c = mFrame.clearColor;
   SDL_RenderSetClipRect(mRenderer, nullptr);

@@ -51,6 +51,8 @@ class SdlRenderBackend final : public RenderBackend {
   void BeginFrame(const FrameInfo& frame) override;
   void Draw(const DrawItem& item) override;
   void EndFrame() override;
+  // SDL_UpdateTexture on the changed band of a device copy that was current.
+  void UpdateTextureRows(const Texture& texture, uint64_t fromVersion, int firstRow, int rowCount) override;
 
   // Keeps a copy of each finished frame's pixels, read before the frame is
   // shown (a window's buffer is gone after that), for screenshots.
