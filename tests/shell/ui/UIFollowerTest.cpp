@@ -3,9 +3,21 @@
 #include "tests/shell/ui/ListenerFixture.h"
 
 namespace skiff::shell {
+
+// Moves its object one unit right in every Update.
+class Walker : public Behaviour {
+  SKIFF_OBJECT(Walker)
+ public:
+  void Update() override { transform()->setPosition(transform()->position() + Vector3(1, 0, 0)); }
+};
+SKIFF_DEFINE_TYPE(Walker, Behaviour::StaticType()) {}
+
 namespace {
 
-using UIFollowerTest = test::ListenerTest;
+class UIFollowerTest : public test::ListenerTest {
+ protected:
+  test::TestTypes mTypes{Walker::StaticType()};
+};
 
 TEST_F(UIFollowerTest, TheFollowerTakesTheTargetsXAndYPlusTheOffsetAndKeepsItsZ) {
   SceneObject* target = SceneObject::Create("Target", nullptr, true);
@@ -23,13 +35,16 @@ TEST_F(UIFollowerTest, TheFollowerTakesTheTargetsXAndYPlusTheOffsetAndKeepsItsZ)
   Step();
   EXPECT_EQ(tag->transform()->position(), Vector3(11, 18, 5));
   EXPECT_EQ(still->transform()->position(), Vector3(1, 2, 3));
-  // Moved: followed in the next frame.
+  // Moved by its own Update, added after the follower: followed in the
+  // same frame.
   target->transform()->setPosition({-40, 0, 0});
+  target->AddComponent<Walker>();
   Step();
-  EXPECT_EQ(tag->transform()->position(), Vector3(-39, -2, 5));
+  EXPECT_EQ(tag->transform()->position(), Vector3(-38, -2, 5));
+  DestroyImmediate(target->GetComponent<Walker>());
   DestroyImmediate(target);
   Step();
-  EXPECT_EQ(tag->transform()->position(), Vector3(-39, -2, 5));  // gone: stays
+  EXPECT_EQ(tag->transform()->position(), Vector3(-38, -2, 5));  // gone: stays
 }
 
 }  // namespace
