@@ -1,5 +1,6 @@
 #include "shell/ui/DragListener.h"
 
+#include "engine/render/Camera.h"
 #include "tests/shell/ui/ListenerFixture.h"
 
 namespace skiff::shell {
@@ -83,6 +84,25 @@ TEST_F(DragListenerTest, ScriptCallsReportWithoutADragAndOnlyASetOnDragLooksTheP
   const size_t before = Handles();
   DestroyImmediate(knob->gameObject());
   EXPECT_EQ(Handles(), before - 3);  // the three handles still set
+}
+
+TEST_F(DragListenerTest, APointThatMissesTheParentsPlaneLeavesTheLastPoint) {
+  SceneObject* camObject = SceneObject::Create("Camera", nullptr, true);
+  camObject->transform()->setPosition({0, 0, -10});
+  auto* cam = camObject->AddComponent<Camera>();  // orthographic, looking along +z
+  PointerEventData ev;
+  ev.enterEventCamera = cam;
+  panel->transform()->setPosition({0, 0, 0});
+  ev.position = {400, 700};
+  Listener()->OnDrag(ev);
+  const Vector2 seen = Listener()->pos();
+  EXPECT_NE(seen, Vector2(0, 0));
+  // The camera moved past the plane: its rays run away from it.
+  camObject->transform()->setPosition({0, 0, 10});
+  ev.position = {100, 100};
+  Listener()->OnDrag(ev);
+  EXPECT_EQ(Listener()->pos(), seen);
+  EXPECT_EQ(Eval("#calls == 2 and calls[1] == calls[2]"), "true");  // the script got the same point twice
 }
 
 }  // namespace
