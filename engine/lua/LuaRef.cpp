@@ -29,8 +29,9 @@ LuaRef LuaRef::FromTop(const std::shared_ptr<LuaStateCore>& core, lua_State* fro
 }
 
 void LuaRef::Push(lua_State* L) const {
-  // Every thread of a state shares its registry.
-  if (isSet())
+  // Every thread of a state shares its registry; another state's registry
+  // holds something else under the same number.
+  if (isSet() && LuaState::Of(L) == mRef->core->owner)
     lua_rawgeti(L, LUA_REGISTRYINDEX, mRef->ref);
   else
     lua_pushnil(L);

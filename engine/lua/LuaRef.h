@@ -23,7 +23,8 @@ class LuaRef {
   // Whether it holds a value other than nil in a live state.
   bool isSet() const { return mRef && mRef->core && mRef->core->L; }
   explicit operator bool() const { return isSet(); }
-  // Pushes the value (nil when empty or the state is gone).
+  // Pushes the value (nil when empty, the state is gone or L is another
+  // state).
   void Push(lua_State* L) const;
   void Reset() { mRef.reset(); }
   // Whether both name the same reference (not whether the values are equal).

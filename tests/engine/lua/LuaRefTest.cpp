@@ -41,6 +41,14 @@ TEST_F(LuaRefTest, AnyValueGoesBackUnchangedAndTheLastCopyGivesTheReferenceBack)
                  "items[5] == Vector2(1, 2) and items[6] == print and type(items[7])"),
             "thread");
 
+  // Another state has other values under the same numbers: it gets nil.
+  {
+    LuaState other;
+    kept[0].Push(other.L());
+    EXPECT_TRUE(lua_isnil(other.L(), -1));
+    lua_pop(other.L(), 1);
+  }
+
   LuaRef copy = kept[0];
   kept.clear();
   EXPECT_EQ(mLua->liveHandles(), base + 1) << "the copy still holds the table";
