@@ -809,6 +809,37 @@ function Config.Set(data) end
 ---@overload fun(key: string, def: string): string
 function Config.Get(key) end
 
+---Forwards drags on its UI element to script functions, with the point in the parent's space.
+---@class DragListener : Behaviour
+---@field onBeginDrag function Called when a drag starts: onBeginDrag(go, eventData).
+---@field onDrag function Called on every drag movement: onDrag(go, eventData, localPoint).
+---@field onEndDrag function Called when the drag ends: onEndDrag(go, eventData).
+---@field onDrop function Called when a drag ends over it: onDrop(go, eventData).
+DragListener = {}
+
+---Reports the start of a drag, as the event system does.
+---@param eventData PointerEventData
+function DragListener:OnBeginDrag(eventData) end
+
+---Reports a drag movement, as the event system does.
+---@param eventData PointerEventData
+function DragListener:OnDrag(eventData) end
+
+---Reports the end of a drag, as the event system does.
+---@param eventData PointerEventData
+function DragListener:OnEndDrag(eventData) end
+
+---Reports a drag ended over it, as the event system does.
+---@param eventData PointerEventData
+function DragListener:OnDrop(eventData) end
+
+---Finds the listener on the object (of a transform or component) or adds one.
+---@param go SceneObject
+---@return DragListener
+---@overload fun(trans: Transform): DragListener
+---@overload fun(com: Component): DragListener
+function DragListener.Get(go) end
+
 ---@enum FillMethod
 FillMethod = {
   Horizontal = 0,
@@ -1100,6 +1131,28 @@ function LuaHelper.GetAudioManager() end
 ---@return GameManager
 function LuaHelper.GetGameManager() end
 
+---Forwards taps on its UI element, its start and its destruction to script functions.
+---@class LuaListener : Behaviour
+---@field onStart function Called once when it starts: onStart(data).
+---@field onDestroy function Called when it is destroyed: onDestroy(data).
+---@field onClick function Called on every tap: onClick(go, data, eventData).
+---@field data any Any value, handed to every call.
+LuaListener = {}
+
+---Reports a tap, as the event system does.
+---@param eventData PointerEventData
+function LuaListener:OnPointerClick(eventData) end
+
+---Finds the listener on the object (of a transform or component) or adds one.
+---@param go SceneObject
+---@return LuaListener
+---@overload fun(trans: Transform): LuaListener
+---@overload fun(com: Component): LuaListener
+---@overload fun(go: SceneObject, data: any): LuaListener
+---@overload fun(trans: Transform, data: any): LuaListener
+---@overload fun(com: Component, data: any): LuaListener
+function LuaListener.Get(go) end
+
 ---The script host
 ---@class LuaManager : LuaClient
 LuaManager = {}
@@ -1252,7 +1305,7 @@ PlayerCharacterAnimation = {}
 ---@param speed number
 function PlayerCharacterAnimation:MovePath(path, speed) end
 
----One pointer as the UI event system tracks it.
+---One pointer as the UI event system tracks it; PointerEventData() makes one to call entry points with.
 ---@class PointerEventData : Object
 ---@field pointerId integer A finger's id; the mouse buttons are -1, -2, -3.
 ---@field button integer Mouse button: 0 left, 1 right, 2 middle.
@@ -1270,11 +1323,37 @@ function PlayerCharacterAnimation:MovePath(path, speed) end
 ---@field pointerDrag SceneObject The object being dragged. (read-only)
 ---@field pressEventCamera Camera The camera that saw the press; nil for overlay canvases. (read-only)
 ---@field enterEventCamera Camera The camera that sees the pointer now; nil for overlay canvases. (read-only)
+---@overload fun(): PointerEventData
 PointerEventData = {}
 
 ---Whether it moved since its last event.
 ---@return boolean
 function PointerEventData:IsPointerMoving() end
+
+---Forwards a pointer pressed and released on its UI element to script functions.
+---@class PointerListener : Behaviour
+---@field PointerDown function Called on a press: PointerDown(go, eventData, data).
+---@field PointerUp function Called on the release: PointerUp(go, eventData, data).
+---@field data any Any value, handed to every call.
+PointerListener = {}
+
+---Reports a press, as the event system does.
+---@param eventData PointerEventData
+function PointerListener:OnPointerDown(eventData) end
+
+---Reports a release, as the event system does.
+---@param eventData PointerEventData
+function PointerListener:OnPointerUp(eventData) end
+
+---Finds the listener on the object (of a transform or component) or adds one.
+---@param go SceneObject
+---@return PointerListener
+---@overload fun(trans: Transform): PointerListener
+---@overload fun(com: Component): PointerListener
+---@overload fun(go: SceneObject, data: any): PointerListener
+---@overload fun(trans: Transform, data: any): PointerListener
+---@overload fun(com: Component, data: any): PointerListener
+function PointerListener.Get(go) end
 
 ---A scene-object template from a bundle.
 ---@class Prefab : Object
@@ -1882,6 +1961,27 @@ UICharacter.Status = {
   Up = 3,
 }
 
+---Sizes a panel to the sum of its listed children's sizes.
+---@class UIContentSize : Behaviour
+---@field targetRect RectTransform The panel sized.
+---@field childRect RectTransform[] The children summed; inactive ones do not count.
+---@field heigthOffset number Added to the summed height.
+---@field widthOffset number Added to the summed width.
+---@field elideWidth boolean Also set the width.
+---@field firstHight number The least height when elideFirst is set.
+---@field elideFirst boolean Apply firstHight as the least height.
+UIContentSize = {}
+
+---Adds a child to the sum.
+---@param rect RectTransform
+function UIContentSize:AddRect(rect) end
+
+---Sizes the panel to the sum.
+function UIContentSize:Caculate() end
+
+---Back to the panel it started with, and no offsets.
+function UIContentSize:Resetting() end
+
 ---The on-screen debug log: the most recent lines handed to it.
 ---@class UIDebug
 ---@field MAX_LINES integer How many lines are kept. (read-only)
@@ -1897,6 +1997,20 @@ function UIDebug.Lines() end
 
 ---Drops every line.
 function UIDebug.Clear() end
+
+---Calls a script function once, after a delay in unscaled seconds.
+---@class UIDelayCall : Behaviour
+---@field onFinish function Called when the delay ran out: onFinish(data).
+---@field delayTime number Seconds left, counted in unscaled time.
+---@field data any Any value, handed to the call.
+UIDelayCall = {}
+
+---Finds the countdown on the object (of a transform or component) or adds one; enables it.
+---@param go SceneObject
+---@return UIDelayCall
+---@overload fun(trans: Transform): UIDelayCall
+---@overload fun(com: Component): UIDelayCall
+function UIDelayCall.Get(go) end
 
 ---Puts its object's canvas (or its renderers) at a chosen drawing order.
 ---@class UIDepth : Behaviour
@@ -1932,6 +2046,12 @@ function UIFogImage:GetPixels() end
 ---Replaces every pixel of the fog (as GetPixels gave them); a wrong count changes nothing.
 ---@param colors Color[]
 function UIFogImage:SetPixels(colors) end
+
+---Keeps its object at another object's position plus an offset (x and y; its own z stays).
+---@class UIFollower : Behaviour
+---@field follow Transform The transform followed; nothing moves while it is unset.
+---@field offset Vector3 Added to the followed world position.
+UIFollower = {}
 
 ---Steps a raw image's UV rectangle across one row of a sprite sheet.
 ---@class UIImageAnimation : Behaviour
@@ -1981,6 +2101,23 @@ UILanguageSelector = {}
 ---@field folder string The folder below "Textures/".
 ---@field name string The base file name of the picture.
 UILanguageTexture = {}
+
+---Forwards value changes of the first control on its object (input field, slider, toggle, scroll view, dropdown) to script functions.
+---@class UIListener : Behaviour
+---@field onChange function Called on every value change: onChange(value, data); the text, a float, a bool, the 2D normalised position or the 0-based index, by control. An input field reports it only when set before start.
+---@field onSubmit function Called when an input field ends editing: onSubmit(text, data); only when set before start.
+---@field data any Any value, handed to every call.
+UIListener = {}
+
+---Finds the listener on the object (of a transform or component) or adds one.
+---@param go SceneObject
+---@return UIListener
+---@overload fun(trans: Transform): UIListener
+---@overload fun(com: Component): UIListener
+---@overload fun(go: SceneObject, data: any): UIListener
+---@overload fun(trans: Transform, data: any): UIListener
+---@overload fun(com: Component, data: any): UIListener
+function UIListener.Get(go) end
 
 ---Undoes the UI scale for objects outside the UI root.
 ---@class UINativeAdjustor : Behaviour

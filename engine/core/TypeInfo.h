@@ -85,6 +85,10 @@ class TypeInfo {
   // Creates a new component of this type; empty for abstract types and for
   // types that are not components.
   std::function<std::unique_ptr<Component>()> create;
+  // Set for plain objects the scripts may create by calling the class table
+  // (PointerEventData()); the script's value owns the object, which goes
+  // when the scripts hold it no more.
+  std::function<std::unique_ptr<Object>()> scriptNew;
   // For behaviours: the frame hooks this very type overrides (see
   // BehaviourHookMask); an instance of a subtype may override more.
   uint32_t hookMask = 0;

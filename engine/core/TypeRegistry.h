@@ -319,6 +319,14 @@ class TypeBuilder {
     return *this;
   }
 
+  // Lets the scripts create instances by calling the class table, T();
+  // for plain objects no scene owns (the script's value owns them).
+  TypeBuilder& scriptConstructible() {
+    static_assert(!std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
+    mInfo.scriptNew = [] { return std::unique_ptr<Object>(new T()); };
+    return *this;
+  }
+
   TypeInfo& info() { return mInfo; }
 
  private:

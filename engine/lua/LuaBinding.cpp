@@ -407,6 +407,51 @@ int ClassNewIndex(lua_State* L) {
   return error.Raise(L);
 }
 
+// Class(): a new object the scripts own. The object's userdata keeps, as
+// its environment, a box whose finalizer deletes the object, so the object
+// lives exactly while the scripts hold it; handles to it then read null.
+struct OwnedObject {
+  Object* object;
+};
+
+int OwnedObjectGc(lua_State* L) {
+  auto* box = static_cast<OwnedObject*>(lua_touserdata(L, 1));
+  delete box->object;
+  box->object = nullptr;
+  return 0;
+}
+
+// upvalue 1: the class's Slot; argument 1 is the class table itself.
+int ObjectNew(lua_State* L) {
+  const Slot* slot = SlotAt(L, 1);
+  const TypeInfo* t = slot->owner;
+  if (lua_gettop(L) != 1) {
+    LuaErrorText error;
+    error.InvalidArguments(ClassName(t), "New");
+    return error.Raise(L);
+  }
+  lua_checkstack(L, 6);
+  auto* box = static_cast<OwnedObject*>(lua_newuserdata(L, sizeof(OwnedObject)));
+  box->object = nullptr;
+  lua_newtable(L);
+  lua_pushcfunction(L, &OwnedObjectGc);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  LuaErrorText error;
+  try {
+    box->object = t->scriptNew().release();
+  } catch (const std::exception& e) {
+    error.Member(ClassName(t), "New", e.what());
+  }
+  if (!error.empty()) return error.Raise(L);
+  LuaPushObject(L, box->object);
+  lua_createtable(L, 1, 0);  // the environment holds the box
+  lua_pushvalue(L, -3);
+  lua_rawseti(L, -2, 1);
+  lua_setfenv(L, -2);
+  return 1;
+}
+
 // print(...) and ReportError(message) write to the console. The line is
 // joined as it goes, so any number of arguments needs three slots.
 int Print(lua_State* L) {
@@ -563,6 +608,11 @@ void BindClassTable(lua_State* L, const TypeInfo* t, LuaStateCore* core) {
   PushSlot(L, nullptr, t, core);
   lua_pushcclosure(L, &ClassNewIndex, 2);
   lua_setfield(L, mt, "__newindex");
+  if (t->scriptNew) {
+    PushSlot(L, nullptr, t, core);
+    lua_pushcclosure(L, &ObjectNew, 1);
+    lua_setfield(L, mt, "__call");
+  }
   Protect(L, mt);
   lua_setmetatable(L, table);
   lua_settop(L, table - 1);

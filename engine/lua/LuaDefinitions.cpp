@@ -174,6 +174,7 @@ std::string LuaDefinitions() {
       if (!note.empty()) out << " " << note;
       out << "\n";
     }
+    if (t->scriptNew) out << "---@overload fun(): " << t->name << "\n";
     out << t->name << " = {}\n\n";
     for (const ScriptMethod& m : t->methods) WriteMethod(out, *t, m);
   }

@@ -14,12 +14,18 @@ namespace {
 constexpr float DOUBLE_TAP_SECONDS = 0.3f;
 
 // Calls `call` on every enabled component of `o` that implements I; false
-// when none does.
+// when none does. A handler may destroy any object at once (a script's
+// DestroyImmediate), so every object is held by handle across the calls.
 template <class I, class Call>
 bool Execute(SceneObject* o, const char* hook, Call call) {
   if (!o || o->IsDestroyed()) return false;
+  const ObjectRef<SceneObject> self(o);
+  std::vector<ObjectRef<Component>> components;
+  for (Component* c : o->GetComponents<Component>()) components.emplace_back(c);
   bool any = false;
-  for (Component* c : o->GetComponents<Component>()) {
+  for (const ObjectRef<Component>& ref : components) {
+    if (!self || self->IsDestroyed()) break;
+    Component* c = ref.get();
     auto* b = dynamic_cast<Behaviour*>(c);
     auto* h = dynamic_cast<I*>(c);
     if (!b || !h || !b->isActiveAndEnabled()) continue;
@@ -61,9 +67,9 @@ const auto CallDrop = SKIFF_HANDLER_CALL(IDropHandler, OnDrop);
 #undef SKIFF_HANDLER_CALL
 
 // The object and its ancestors, innermost first.
-std::vector<SceneObject*> Chain(SceneObject* o) {
-  std::vector<SceneObject*> out;
-  for (Transform* t = o ? o->transform() : nullptr; t; t = t->parent()) out.push_back(t->gameObject());
+std::vector<ObjectRef<SceneObject>> Chain(SceneObject* o) {
+  std::vector<ObjectRef<SceneObject>> out;
+  for (Transform* t = o ? o->transform() : nullptr; t; t = t->parent()) out.emplace_back(t->gameObject());
   return out;
 }
 
@@ -110,26 +116,27 @@ void EventSystem::Process(const InputEvent& e) {
   d.position = e.position;
 
   const std::vector<RaycastResult> hits = GraphicRaycaster::RaycastAll(e.position);
-  SceneObject* target = hits.empty() ? nullptr : hits.front().graphic->gameObject();
+  // Read again after every call out: a handler may have destroyed it.
+  const ObjectRef<SceneObject> target(hits.empty() ? nullptr : hits.front().graphic->gameObject());
   d.worldPosition = hits.empty() ? Vector3{} : hits.front().worldPosition;
   d.enterEventCamera = hits.empty() ? nullptr : const_cast<Camera*>(hits.front().canvas->eventCamera());
 
   switch (e.kind) {
     case Kind::PointerDown:
       if (state.pressed) break;  // a second down without an up: the first press goes on
-      Enter(d, target);
-      Press(d, target);
+      Enter(d, target.get());
+      Press(d, target.get());
       state.pressed = true;
       break;
     case Kind::PointerMove:
-      if (!e.touch || state.pressed) Enter(d, target);
+      if (!e.touch || state.pressed) Enter(d, target.get());
       if (state.pressed) DragStep(d);
       break;
     case Kind::PointerUp:
       if (!state.pressed) break;
-      Enter(d, target);
+      Enter(d, target.get());
       if (d.IsPointerMoving()) DragStep(d);
-      Release(d, target);
+      Release(d, target.get());
       state.pressed = false;
       if (e.touch) {
         Enter(d, nullptr);  // a lifted finger is over nothing
@@ -144,28 +151,30 @@ void EventSystem::Process(const InputEvent& e) {
 void EventSystem::Enter(PointerEventData& d, SceneObject* target) {
   SceneObject* old = d.pointerEnter.get();
   if (old == target) return;
-  const std::vector<SceneObject*> oldChain = Chain(old), newChain = Chain(target);
+  const std::vector<ObjectRef<SceneObject>> oldChain = Chain(old), newChain = Chain(target);
+  const ObjectRef<SceneObject> entered(target);
   // Exit up to the first ancestor both share; enter from there down.
-  SceneObject* common = nullptr;
-  for (SceneObject* o : oldChain)
+  ObjectRef<SceneObject> common;
+  for (const auto& o : oldChain)
     if (std::find(newChain.begin(), newChain.end(), o) != newChain.end()) {
       common = o;
       break;
     }
-  for (SceneObject* o : oldChain) {
+  for (const auto& o : oldChain) {
     if (o == common) break;
-    CallExit(o, d);
-    std::erase_if(d.hovered, [o](const ObjectRef<SceneObject>& h) { return h.get() == o || !h.get(); });
+    CallExit(o.get(), d);
+    std::erase_if(d.hovered, [&o](const ObjectRef<SceneObject>& h) { return h == o || !h.get(); });
   }
-  d.pointerEnter = target;
-  std::vector<SceneObject*> entering;
-  for (SceneObject* o : newChain) {
+  d.pointerEnter = entered;
+  std::vector<ObjectRef<SceneObject>> entering;
+  for (const auto& o : newChain) {
     if (o == common) break;
     entering.push_back(o);
   }
   for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
-    CallEnter(*it, d);
-    d.hovered.insert(d.hovered.begin(), *it);
+    if (!it->get()) continue;
+    CallEnter(it->get(), d);
+    if (it->get()) d.hovered.insert(d.hovered.begin(), *it);
   }
 }
 
@@ -176,46 +185,48 @@ void EventSystem::Press(PointerEventData& d, SceneObject* target) {
   d.useDragThreshold = true;
   d.pressPosition = d.position;
   d.pressEventCamera = d.enterEventCamera.get();
-  SceneObject* pressed = HandlerOf<IPointerDownHandler>(target);
-  if (pressed) CallDown(pressed, d);
-  if (!pressed) pressed = HandlerOf<IPointerClickHandler>(target);
+  const ObjectRef<SceneObject> hit(target);
+  ObjectRef<SceneObject> pressed(HandlerOf<IPointerDownHandler>(target));
+  if (pressed) CallDown(pressed.get(), d);
+  if (!pressed) pressed = HandlerOf<IPointerClickHandler>(hit.get());
   const float now = static_cast<float>(Time::unscaledTime());
-  if (pressed && pressed == d.lastPress.get() && now - d.clickTime < DOUBLE_TAP_SECONDS)
+  if (pressed && pressed == d.lastPress && now - d.clickTime < DOUBLE_TAP_SECONDS)
     ++d.clickCount;
   else
     d.clickCount = 1;
   d.clickTime = now;
   d.pointerPress = pressed;
-  d.rawPointerPress = target;
-  d.pointerDrag = HandlerOf<IDragHandler>(target);
+  d.rawPointerPress = hit;
+  d.pointerDrag = HandlerOf<IDragHandler>(hit.get());
 }
 
 void EventSystem::DragStep(PointerEventData& d) {
-  SceneObject* drag = d.pointerDrag.get();
+  const ObjectRef<SceneObject> drag = d.pointerDrag;
   if (!drag) return;
   if (!d.dragging) {
     const float moved = (d.position - d.pressPosition).magnitude();
     if (d.useDragThreshold && moved < static_cast<float>(pixelDragThreshold)) return;
     d.dragging = true;
     d.eligibleForClick = false;  // a drag is never a tap, whoever took the press
-    CallBeginDrag(drag, d);
+    CallBeginDrag(drag.get(), d);
   }
-  if (SceneObject* press = d.pointerPress.get(); press && press != drag) {
+  if (SceneObject* press = d.pointerPress.get(); press && press != drag.get()) {
     CallUp(press, d);
     d.eligibleForClick = false;
     d.pointerPress = nullptr;
     d.rawPointerPress = nullptr;
   }
-  CallDrag(drag, d);
+  CallDrag(drag.get(), d);
 }
 
 void EventSystem::Release(PointerEventData& d, SceneObject* target) {
-  SceneObject* press = d.pointerPress.get();
-  if (press) CallUp(press, d);
-  if (press && d.eligibleForClick && press == HandlerOf<IPointerClickHandler>(target)) {
-    CallClick(press, d);
+  const ObjectRef<SceneObject> hit(target);
+  const ObjectRef<SceneObject> press = d.pointerPress;
+  if (press) CallUp(press.get(), d);
+  if (press && d.eligibleForClick && press.get() == HandlerOf<IPointerClickHandler>(hit.get())) {
+    CallClick(press.get(), d);
   } else if (d.dragging) {
-    if (SceneObject* drop = HandlerOf<IDropHandler>(target)) CallDrop(drop, d);
+    if (SceneObject* drop = HandlerOf<IDropHandler>(hit.get())) CallDrop(drop, d);
   }
   if (SceneObject* drag = d.pointerDrag.get(); drag && d.dragging) CallEndDrag(drag, d);
   d.lastPress = press;

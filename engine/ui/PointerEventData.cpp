@@ -3,7 +3,8 @@
 namespace skiff {
 
 SKIFF_DEFINE_TYPE(PointerEventData, Object::StaticType()) {
-  t.describe("One pointer as the UI event system tracks it.");
+  t.describe("One pointer as the UI event system tracks it; PointerEventData() makes one to call entry points with.");
+  t.scriptConstructible();
   t.field("pointerId", &PointerEventData::pointerId, "A finger's id; the mouse buttons are -1, -2, -3.");
   t.field("button", &PointerEventData::button, "Mouse button: 0 left, 1 right, 2 middle.");
   t.field("position", &PointerEventData::position, "Screen pixels, origin bottom-left.");

@@ -50,13 +50,39 @@ class Recorder : public Behaviour,
 std::vector<std::string>* Recorder::log = nullptr;
 SKIFF_DEFINE_TYPE(Recorder, Behaviour::StaticType()) {}
 
+// Destroys its own object at once from the pointer call named `when`, as a
+// script's handler may.
+class SelfDestroyer : public Behaviour,
+                      public IPointerEnterHandler,
+                      public IPointerDownHandler,
+                      public IPointerUpHandler,
+                      public IPointerClickHandler,
+                      public IBeginDragHandler,
+                      public IDragHandler,
+                      public IEndDragHandler {
+  SKIFF_OBJECT(SelfDestroyer)
+ public:
+  std::string when;
+  void Maybe(const char* call) {
+    if (when == call) DestroyImmediate(gameObject());
+  }
+  void OnPointerEnter(PointerEventData&) override { Maybe("enter"); }
+  void OnPointerDown(PointerEventData&) override { Maybe("down"); }
+  void OnPointerUp(PointerEventData&) override { Maybe("up"); }
+  void OnPointerClick(PointerEventData&) override { Maybe("tap"); }
+  void OnBeginDrag(PointerEventData&) override { Maybe("begin"); }
+  void OnDrag(PointerEventData&) override { Maybe("drag"); }
+  void OnEndDrag(PointerEventData&) override { Maybe("end"); }
+};
+SKIFF_DEFINE_TYPE(SelfDestroyer, Behaviour::StaticType()) {}
+
 namespace {
 
 using Log = std::vector<std::string>;
 
 class EventSystemTest : public test::EngineTest {
  protected:
-  test::TestTypes mTypes{Recorder::StaticType()};
+  test::TestTypes mTypes{Recorder::StaticType(), SelfDestroyer::StaticType()};
   void SetUp() override {
     EngineTest::SetUp();
     Recorder::log = &mLog;
@@ -179,6 +205,30 @@ TEST_F(EventSystemTest, TheCameraThatSawThePressTravelsWithTheEvent) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->pressEventCamera.get(), cam);
   EXPECT_EQ(d->enterEventCamera.get(), cam);
+}
+
+TEST_F(EventSystemTest, AHandlerMayDestroyItsObjectAtOnceFromAnyCall) {
+  for (const char* when : {"enter", "down", "up", "tap", "begin", "drag", "end"}) {
+    SCOPED_TRACE(when);
+    Image* image = MakeImage("Doomed", {100, 100});
+    image->gameObject()->AddComponent<SelfDestroyer>()->when = when;
+    image->gameObject()->AddComponent<Recorder>();  // a second handler after the first
+    const bool drag = std::string(when) == "begin" || std::string(when) == "drag" || std::string(when) == "end";
+    if (drag)
+      In().Drag({{100, 100}, {130, 100}, {140, 100}});
+    else
+      In().Tap({100, 100});
+    Run(4);
+    EXPECT_EQ(SceneObject::Find("Doomed"), nullptr);
+    // The pointer goes on working.
+    MakeImage("After", {300, 300})->gameObject()->AddComponent<Recorder>();
+    In().Tap({300, 300});
+    const Log after = Run(2);
+    EXPECT_NE(std::find(after.begin(), after.end(), "After tap"), after.end());
+    DestroyImmediate(SceneObject::Find("After"));
+    In().Move({900, 900});
+    Run(1);
+  }
 }
 
 }  // namespace
