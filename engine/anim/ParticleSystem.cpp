@@ -128,8 +128,9 @@ void ParticleSystem::Simulate(float seconds) {
   const float cycle = std::max(duration, 0.001f);
   float left = seconds;
   while (left > 0 && mEmitting) {
-    const float step = std::min(left, cycle - mTime);
-    const float end = mTime + step;
+    const bool toEnd = left >= cycle - mTime;
+    const float step = toEnd ? cycle - mTime : left;
+    const float end = toEnd ? cycle : mTime + step;
     for (; mNextBurst < bursts.size() && bursts[mNextBurst].time <= end; ++mNextBurst)
       Emit(std::max(bursts[mNextBurst].count, 0));
     mOwed += std::max(rate, 0.0f) * step;

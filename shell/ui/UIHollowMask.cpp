@@ -26,9 +26,8 @@ bool UIHollowMask::Setup() {
   if (mIsStart) return true;
   mImage = gameObject()->GetComponent<Image>();
   AppFacade* app = AppFacade::Instance();
-  const LayerManager* layers = app->GetManager<LayerManager>();
   AssetManager* assets = app->GetManager<AssetManager>();
-  mSceneSize = layers ? layers->ScreenSize() : Vector2{};
+  mSceneSize = SceneSize();
   // Fractions of a zero screen would be infinities: nothing is applied.
   if (!(mSceneSize.x > 0) || !(mSceneSize.y > 0)) {
     Console::Error("UIHollowMask: the UI screen size is 0");
@@ -49,6 +48,11 @@ bool UIHollowMask::Setup() {
   mIsStart = true;
   setEnabled(false);
   return true;
+}
+
+Vector2 UIHollowMask::SceneSize() const {
+  const LayerManager* layers = AppFacade::Instance()->GetManager<LayerManager>();
+  return layers ? layers->ScreenSize() : Vector2{};
 }
 
 void UIHollowMask::OnStart() { Setup(); }

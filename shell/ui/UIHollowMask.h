@@ -29,6 +29,10 @@ class UIHollowMask : public Behaviour {
   Material* material() const { return mMaterial.get(); }
   Rect rect() const { return mRect; }
 
+ protected:
+  // The UI screen's size: the layer manager's.
+  virtual Vector2 SceneSize() const;
+
  private:
   bool Setup();
   void Apply(float x, float y, float w, float h);
