@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "shell/ui/UIHollowMask.h"
 #include "shell/ui/UIParticleAnimation.h"
+#include "shell/ui/UITextAnimation.h"
 #include "shell/util/UIDebug.h"
 #include "tests/support/LanguageFixture.h"
 
@@ -216,6 +217,32 @@ TEST_F(ParticleAnimationTest, LoopingNeverHidesAndScalesApplyToTheOriginalScales
     EXPECT_EQ(a->localScale(), Vector3(c.a, c.a, c.a)) << c.scale;
     EXPECT_EQ(b->localScale(), Vector3(c.b, c.b, c.b)) << c.scale;
   }
+}
+
+TEST_F(ParticleAnimationTest, ScriptsSetTheWidgetsAndGetTheHiddenObjectBack) {
+  SceneObject* o = nullptr;
+  Make(&o);
+  SceneObject* label = SceneObject::Create("typed", nullptr, true);
+  label->AddComponent<Text>()->text = "Go...";
+  auto* typewriter = label->AddComponent<UITextAnimation>();
+  ASSERT_TRUE(mLua->state()->DoString(R"(
+    local anim = SceneObject.Find("burst"):GetComponent(UIParticleAnimation)
+    anim.duration = 0.5
+    anim.onComplete = function(go) hidden = go.name .. " " .. tostring(go.activeSelf) end
+    local t = SceneObject.Find("typed"):GetComponent(UITextAnimation)
+    t.count = 3
+    t.time = 0.25
+    debug_visible = UIDebug ~= nil or UIGradientText ~= nil or UISpacingText ~= nil
+  )")) << mConsole->Dump();
+  EXPECT_EQ(typewriter->count, 3);
+  Step(2, 0.25f);
+  LuaState* lua = mLua->state();
+  lua_getglobal(lua->L(), "hidden");
+  EXPECT_STREQ(lua_tostring(lua->L(), -1), "burst false");
+  lua_getglobal(lua->L(), "debug_visible");
+  EXPECT_FALSE(lua_toboolean(lua->L(), -1));  // hidden classes stay off the surface
+  lua_pop(lua->L(), 2);
+  EXPECT_EQ(label->GetComponent<Text>()->text, "Go..");  // two steps
 }
 
 TEST_F(EffectWidgetsTest, DebugLogKeepsTwentyOneLinesAndDrawsThemTwiceInRed) {
