@@ -133,7 +133,7 @@ void ParticleSystem::Simulate(float seconds) {
     const float end = toEnd ? cycle : mTime + step;
     for (; mNextBurst < bursts.size() && bursts[mNextBurst].time <= end; ++mNextBurst)
       Emit(std::max(bursts[mNextBurst].count, 0));
-    mOwed += std::max(rate, 0.0f) * step;
+    mOwed += (rate > 0 ? rate : 0.0f) * step;  // NaN from a script emits nothing
     const int whole = static_cast<int>(std::min(mOwed, static_cast<float>(kMaxCap)));
     mOwed -= static_cast<float>(whole);
     Emit(whole);

@@ -16,7 +16,8 @@ class UIDebug : public Behaviour {
  public:
   static constexpr size_t MAX_LINES = 21;
   // Splits `text` at line feeds; empty text adds nothing. Only the newest
-  // MAX_LINES lines are kept. The first line creates the instance.
+  // MAX_LINES lines are kept. The first line creates the instance, so it
+  // is called on the main thread (scripts, through Util.LogUI).
   static void Log(std::string_view text);
   // The values joined with ", " as one line.
   static void Log(const std::vector<std::string>& objs);

@@ -1,5 +1,8 @@
 #include "engine/anim/ParticleSystem.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
@@ -60,6 +63,16 @@ TEST_F(ParticleSystemTest, LoopingCyclesRepeatTheirBurstsAndALongStepStaysBounde
   // A huge step (a stalled frame, a script) does not spin through its cycles.
   p->rate = 1;
   p->Simulate(1e9f);
+  EXPECT_LE(p->particleCount(), p->maxParticles);
+  // Values a script may set: no emission from NaN, none past the cap from infinity.
+  p->Clear();
+  p->bursts.clear();
+  p->rate = std::nanf("");
+  p->Simulate(0.5f);
+  EXPECT_EQ(p->particleCount(), 0);
+  p->rate = std::numeric_limits<float>::infinity();
+  p->Simulate(std::numeric_limits<float>::infinity());
+  p->Simulate(0.5f);
   EXPECT_LE(p->particleCount(), p->maxParticles);
 }
 
