@@ -5,6 +5,7 @@
 #include "engine/gui/GuiSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "shell/screen/LayerManager.h"
 #include "shell/ui/UIHollowMask.h"
 #include "shell/ui/UIParticleAnimation.h"
 #include "shell/ui/UITextAnimation.h"
@@ -156,6 +157,16 @@ TEST_F(EffectWidgetsTest, HollowMaskWithoutScreenSizeOrMaterialAppliesNothing) {
   EXPECT_EQ(mConsole->Count("UIHollowMask: the UI screen size is 0"), 2) << mConsole->Dump();
   EXPECT_EQ(mImage->material.get(), nullptr);
   EXPECT_EQ(real->material(), nullptr);
+
+  // With the layer manager bound to the scene's UI root, its screen size is the one used.
+  auto* layers = AppFacade::Instance()->AddManager<LayerManager>();
+  layers->Initialize();
+  const Vector2 size = layers->ScreenSize();
+  ASSERT_GT(size.x, 0);
+  ASSERT_GT(size.y, 0);
+  UIHollowMask* bound = MakeMask<UIHollowMask>();
+  bound->Set(0, 0, 100, 100, 1);
+  EXPECT_EQ(Floats(bound), (std::vector<float>{0.5f, 1.0f, 50.0f / size.x, 50.0f / size.y}));
 }
 
 class ParticleAnimationTest : public EffectWidgetsTest {
