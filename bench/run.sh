@@ -32,6 +32,9 @@
 #   k  the world scene: k3 is 2,000 animated walkers on a 64 x 64 level,
 #      engine CPU per frame with the null backend (bench_walkers; prints
 #      walking and standing, reported)
+#   l  the UI toolkit, ratios in one run: l3 a 1,000-character label's mesh
+#      rebuilt with both text effects (gradient, then spacing) against
+#      plain (bench_label; prints both / plain, reported)
 #   k2 a 512 x 512 UIScrapeImage brushed each frame (brush, Apply and the
 #      upload of the changed rows to an SDL software-renderer texture) vs a
 #      memset-style loop over its alpha (bench_scrape; reported)
@@ -59,14 +62,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k2 | k3 | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k2|k3|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k2 | k3 | l | l3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k2|k3|l|l3|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j | k | k2 | k3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k | k2 | k3 | l | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -77,6 +80,8 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 # The world scene's programs (k runs every k entry).
 K_TARGETS="bench_scrape bench_walkers"
+# The UI toolkit's (l runs every l entry).
+L_TARGETS="bench_label"
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
@@ -85,10 +90,12 @@ elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
 elif [ "$WHICH" = k ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
   cmake --build "$BUILD" --target $K_TARGETS >/dev/null
+elif [ "$WHICH" = l ] || [ "$WHICH" = l3 ]; then
+  cmake --build "$BUILD" --target $L_TARGETS >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket $K_TARGETS skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_socket $K_TARGETS $L_TARGETS skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -476,6 +483,30 @@ bench_k2() {
   SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
 }
 
+# l3: the label rebuild, both effects against plain.
+bench_l3() {
+  local dir="$WORK/l"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_label" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/label.json" >"$dir/label.txt" 2>&1 || { cat "$dir/label.txt" >&2; exit 1; }
+  python3 - "$dir/label.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["cpu_time"], b["time_unit"]
+    sys.exit(f"run.sh: no median for {name}")
+(plain, unit), (both, _) = median("Plain"), median("BothEffects")
+print(f"l3 a 1,000-character label rebuilt{sys.argv[2]}: plain {plain:.1f} {unit}, gradient + spacing {both:.1f} {unit} "
+      f"(medians of CPU time); both/plain = {both / plain:.2f} (reported)")
+EOF
+}
+
+bench_l() {
+  bench_l3
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -490,5 +521,7 @@ case "$WHICH" in
   k) bench_k ;;
   k2) bench_k2 ;;
   k3) bench_k3 ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k ;;
+  l) bench_l ;;
+  l3) bench_l3 ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k; bench_l ;;
 esac

@@ -877,6 +877,7 @@ function GameManager:RepairGame() end
 ---@class Graphic : Behaviour
 ---@field color Color The tint.
 ---@field raycastTarget boolean Whether raycasts hit it.
+---@field material Material How it is drawn; nil: plainly. Built in: "UI/MaskHollow".
 ---@field rectTransform RectTransform Its object's rect transform. (read-only)
 ---@field canvas Canvas The canvas that draws it, or nil. (read-only)
 Graphic = {}
@@ -1296,6 +1297,62 @@ function Object.DontDestroyOnLoad(obj) end
 ---@overload fun(original: Object, parent: Transform): Object
 function Object.Instantiate(obj) end
 
+---Draws four coloured copies of its graphic's mesh around it, one towards each diagonal.
+---@class Outline : Shadow
+Outline = {}
+
+---@enum ParticleShape
+ParticleShape = {
+  Point = 0,
+  Circle = 1,
+  Cone = 2,
+  Box = 3,
+}
+
+---Particles emitted from a shape and drawn as quads.
+---@class ParticleSystem : Renderer
+---@field duration number Seconds of one emission cycle.
+---@field loop boolean Whether the cycle starts again.
+---@field playOnAwake boolean Whether it plays when it starts.
+---@field startLifetime number Seconds each particle lives.
+---@field startSpeed number Units a second each particle starts with.
+---@field startSize number Side of each particle's quad, in local units.
+---@field startColor Color Colour at birth.
+---@field colorOverLifetime boolean Whether the colour goes to endColor.
+---@field endColor Color Colour at death when colorOverLifetime is set.
+---@field rate number Particles emitted a second.
+---@field shape integer A ParticleShape value.
+---@field radius number Circle and cone radius.
+---@field angle number Cone angle off the up axis, in degrees.
+---@field box Vector2 Box size.
+---@field gravity number Gravity in multiples of 9.81 units a second squared.
+---@field maxParticles integer Most particles alive at once.
+---@field seed integer Seed of the random numbers.
+---@field texture Texture The texture of each quad; nil: plain.
+---@field isPlaying boolean Whether it plays. (read-only)
+---@field isEmitting boolean Whether it emits. (read-only)
+---@field particleCount integer Particles alive. (read-only)
+---@field time number Seconds into the current cycle. (read-only)
+ParticleSystem = {}
+
+---Starts emitting from the start of a cycle.
+function ParticleSystem:Play() end
+
+---Stops emitting; living particles play out.
+function ParticleSystem:Stop() end
+
+---Removes the living particles.
+function ParticleSystem:Clear() end
+
+---Advances by seconds of game time.
+---@param seconds number
+function ParticleSystem:Simulate(seconds) end
+
+---Emits count particles at time into each cycle.
+---@param time number
+---@param count integer
+function ParticleSystem:AddBurst(time, count) end
+
 ---A walker that walks a list of waypoints one after the other.
 ---@class PlayerCharacterAnimation : CharacterAnimation
 PlayerCharacterAnimation = {}
@@ -1707,6 +1764,13 @@ ScreenMatchMode = {
   Shrink = 2,
 }
 
+---Draws a moved, coloured copy of its graphic's mesh behind it.
+---@class Shadow : BaseMeshEffect
+---@field effectColor Color The copy's colour.
+---@field effectDistance Vector2 How far the copy is moved, in local units.
+---@field useGraphicAlpha boolean Whether the copy takes each vertex's alpha too.
+Shadow = {}
+
 ---@enum SleepTimeout
 SleepTimeout = {
   NeverSleep = -1,
@@ -1982,22 +2046,6 @@ function UIContentSize:Caculate() end
 ---Back to the panel it started with, and no offsets.
 function UIContentSize:Resetting() end
 
----The on-screen debug log: the most recent lines handed to it.
----@class UIDebug
----@field MAX_LINES integer How many lines are kept. (read-only)
-UIDebug = {}
-
----Adds the text's lines.
----@param text string
-function UIDebug.Log(text) end
-
----The kept lines, oldest first.
----@return string[]
-function UIDebug.Lines() end
-
----Drops every line.
-function UIDebug.Clear() end
-
 ---Calls a script function once, after a delay in unscaled seconds.
 ---@class UIDelayCall : Behaviour
 ---@field onFinish function Called when the delay ran out: onFinish(data).
@@ -2052,6 +2100,23 @@ function UIFogImage:SetPixels(colors) end
 ---@field follow Transform The transform followed; nothing moves while it is unset.
 ---@field offset Vector3 Added to the followed world position.
 UIFollower = {}
+
+---A full-screen dimming image with a rectangular hole that can shrink onto its target.
+---@class UIHollowMask : Behaviour
+---@field ANIM_TIME number Seconds the hole takes to shrink onto its target. (read-only)
+UIHollowMask = {}
+
+---Sets the hole (UI units from the screen centre) and shows it at once; pivot 1 measures y from the top edge, -1 from the bottom one.
+---@param x number
+---@param y number
+---@param w number
+---@param h number
+---@param pivot number
+---@overload fun(trans: RectTransform, pivot: number)
+function UIHollowMask:Set(x, y, w, h, pivot) end
+
+---Shrinks the hole from the whole screen onto the set rectangle.
+function UIHollowMask:Play() end
 
 ---Steps a raw image's UV rectangle across one row of a sprite sheet.
 ---@class UIImageAnimation : Behaviour
@@ -2123,6 +2188,20 @@ function UIListener.Get(go) end
 ---@class UINativeAdjustor : Behaviour
 ---@field scale number An extra scale applied on top.
 UINativeAdjustor = {}
+
+---Plays the particle systems under its object for a time, then hides the object.
+---@class UIParticleAnimation : Behaviour
+---@field duration number Seconds of game time before the object is hidden.
+---@field isLoop boolean Never hide the object.
+---@field onComplete fun(a1: SceneObject) Called with the object after it was hidden.
+UIParticleAnimation = {}
+
+---Shows the object, which restarts the timer.
+function UIParticleAnimation:Play() end
+
+---Scales the particle systems' original scales.
+---@param scale number
+function UIParticleAnimation:SetScale(scale) end
 
 ---Sizes the main camera so that one art pixel covers ppuScale screen pixels.
 ---@class UIPixelPerfectCamera : Behaviour
@@ -2242,6 +2321,12 @@ function UIStreamImage:LoadURL(url) end
 ---Loads a picture from the packed assets.
 ---@param path string
 function UIStreamImage:LoadStream(path) end
+
+---Reveals the last `count` characters of its label one per `time` seconds, in a loop.
+---@class UITextAnimation : Behaviour
+---@field time number Seconds of game time per step.
+---@field count integer Characters revealed one by one at the end; 0: the whole text.
+UITextAnimation = {}
 
 ---A web page shown over the game, with messages from the page routed to named actions.
 ---@class UIWebView : Behaviour

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/ui/VertexHelper.h"
+#include "engine/ui/MeshBuilder.h"
 
 namespace skiff {
 
@@ -11,7 +11,7 @@ namespace skiff {
 class BaseMeshEffect : public Behaviour {
   SKIFF_OBJECT(BaseMeshEffect)
  public:
-  virtual void ModifyMesh(VertexHelper& vh) = 0;
+  virtual void ModifyMesh(MeshBuilder& mesh) = 0;
 };
 
 }  // namespace skiff

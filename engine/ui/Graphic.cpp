@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Guard.h"
 #include "engine/ui/BaseMeshEffect.h"
@@ -14,6 +15,7 @@ SKIFF_DEFINE_TYPE(Graphic, Behaviour::StaticType()) {
   t.describe("Base of everything a canvas draws: a tinted quad filling its rect.");
   t.field("color", &Graphic::color, "The tint.");
   t.field("raycastTarget", &Graphic::raycastTarget, "Whether raycasts hit it.");
+  t.field("material", &Graphic::material, "How it is drawn; nil: plainly. Built in: \"UI/MaskHollow\".");
   t.readOnly("rectTransform", &Graphic::rectTransform, "Its object's rect transform.");
   t.readOnly("canvas", &Graphic::canvas, "The canvas that draws it, or nil.");
 }
@@ -95,7 +97,39 @@ bool Graphic::BuildDraw(DrawItem& out, const Canvas& canvas) const {
     if (apart || clip.width <= 0 || clip.height <= 0) return false;
   }
   ToQuads(vh, m, groupAlpha, canvas, out);
-  return true;
+  const Material* mat = material.get();
+  if (mat && mat->shader == kHollowShader && !world) CutHole(*mat, canvas, out);
+  return !out.quads.empty();
+}
+
+void Graphic::CutHole(const Material& mat, const Canvas& canvas, DrawItem& out) {
+  const Canvas* root = canvas.rootCanvas() ? canvas.rootCanvas() : &canvas;
+  const RectTransform* rt = root->rectTransform();
+  if (!rt || out.quads.empty()) return;
+  const float W = rt->rect().width * root->scaleFactor(), H = rt->rect().height * root->scaleFactor();
+  const Color c = out.quads.front().color;
+  const Rect r = out.rect, uv = out.uv;
+  // The hole in screen pixels, cut to the drawn rect.
+  const float cx = mat.GetFloat("_centerX") * W, cy = mat.GetFloat("_centerY") * H;
+  const float hx = std::abs(mat.GetFloat("_sizeX")) * W, hy = std::abs(mat.GetFloat("_sizeY")) * H;
+  const float l = std::clamp(cx - hx, r.x, r.x + r.width), rr = std::clamp(cx + hx, r.x, r.x + r.width);
+  const float b = std::clamp(cy - hy, r.y, r.y + r.height), t = std::clamp(cy + hy, r.y, r.y + r.height);
+  out.quads.clear();
+  auto add = [&](float x0, float y0, float x1, float y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    auto u = [&](float x) { return uv.x + (r.width > 0 ? (x - r.x) / r.width : 0) * uv.width; };
+    auto v = [&](float y) { return uv.y + (r.height > 0 ? (y - r.y) / r.height : 0) * uv.height; };
+    const Vector2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    out.AddQuad(corners, Rect{u(x0), v(y0), u(x1) - u(x0), v(y1) - v(y0)}, c);
+  };
+  if (rr <= l || t <= b) {  // no hole inside the rect
+    add(r.x, r.y, r.x + r.width, r.y + r.height);
+    return;
+  }
+  add(r.x, t, r.x + r.width, r.y + r.height);  // above the hole
+  add(r.x, r.y, r.x + r.width, b);             // below
+  add(r.x, b, l, t);                           // left of it
+  add(rr, b, r.x + r.width, t);                // right of it
 }
 
 void Graphic::ToQuads(const VertexHelper& vh, const Matrix4x4& m, float groupAlpha, const Canvas& canvas,

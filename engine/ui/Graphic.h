@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/assets/Material.h"
 #include "engine/core/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderBackend.h"
@@ -19,6 +20,13 @@ class Graphic : public Behaviour {
  public:
   Color color;
   bool raycastTarget = true;
+  // How it is drawn; none: plainly. One shader is built in, "UI/MaskHollow"
+  // (kHollowShader): the rect minus a hole given by the floats "_centerX",
+  // "_centerY" (its centre, 0...1 of the screen from the bottom-left) and
+  // "_sizeX", "_sizeY" (its half size as a fraction of the screen); the
+  // backends have no shaders, so the hole is cut from the geometry.
+  ObjectRef<Material> material;
+  static constexpr const char* kHollowShader = "UI/MaskHollow";
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;
@@ -52,6 +60,8 @@ class Graphic : public Behaviour {
   // The mesh placed in the canvas's draw space as the draw's quads.
   static void ToQuads(const VertexHelper& vh, const Matrix4x4& m, float groupAlpha, const Canvas& canvas,
                       DrawItem& out);
+  // The hollow shader: the draw's quads become its bounds minus the hole.
+  static void CutHole(const Material& m, const Canvas& canvas, DrawItem& out);
 };
 
 }  // namespace skiff

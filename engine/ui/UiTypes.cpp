@@ -7,10 +7,12 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 
 namespace skiff {
@@ -24,6 +26,8 @@ void RegisterUiTypes() {
   Text::StaticType();
   GraphicRaycaster::StaticType();
   BaseMeshEffect::StaticType();
+  Shadow::StaticType();
+  Outline::StaticType();
   RectMask2D::StaticType();
   PointerEventData::StaticType();
   RectTransformUtility::StaticType();

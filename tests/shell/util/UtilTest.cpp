@@ -31,13 +31,13 @@ TEST_F(UtilTest, LogHonoursIsLoggerButWarningsAndErrorsAlwaysGetThrough) {
   EXPECT_EQ(mConsole->lines()[2].text, "loud");
 }
 
-TEST_F(UtilTest, LogUISplitsLinesAndKeepsTheNewestThirty) {
+TEST_F(UtilTest, LogUISplitsLinesAndKeepsTheNewestTwentyOne) {
   Util::LogUI("one\ntwo");
   EXPECT_EQ(shell::UIDebug::Lines(), (std::vector<std::string>{"one", "two"}));
   for (int i = 0; i < 40; ++i) Util::LogUI("line " + std::to_string(i));
   const auto lines = shell::UIDebug::Lines();
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines.front(), "line 10");
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines.front(), "line 19");
   EXPECT_EQ(lines.back(), "line 39");
   EXPECT_TRUE(mConsole->lines().empty());
 }
