@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera2d/Camera2dTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/device/DeviceTypes.h"
 #include "engine/lua/LuaTypes.h"
@@ -20,6 +21,7 @@ void RegisterEngineTypes() {
   RegisterRenderTypes();
   RegisterUiTypes();
   RegisterPhysics2dTypes();
+  RegisterCamera2dTypes();
   RegisterLuaTypes();
 }
 }  // namespace skiff
