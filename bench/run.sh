@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/run.sh [a|b|c|all]: Skiff's update pipeline against standard tools.
+# bench/run.sh [a|b|c|d|e|f|g|h|i|k|all]: Skiff's update pipeline against standard tools.
 #   a  hashing the cache (bench_hash vs md5sum)
 #   b  unpacking the shipped package (bench_unzip vs bsdtar)
 #   c  downloading an update of 1000 files in real time (no --fixed-dt):
@@ -25,6 +25,9 @@
 #      null audio backend: AudioManager.PlaySound against creating and
 #      playing 1,000 AudioSources directly (bench_audio; prints manager /
 #      direct CPU per sound, goal <= 1.5)
+#   k  A* on 1024 x 1024 with 30 % seeded blocks over 1,000 reachable pairs
+#      against a plain BFS on the same pairs (bench_path; prints both and
+#      A* / BFS, goal <= 1.0)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -49,14 +52,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | k | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|k|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | k) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -69,10 +72,12 @@ if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
+elif [ "$WHICH" = k ]; then
+  cmake --build "$BUILD" --target bench_path >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio bench_path skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -429,6 +434,27 @@ print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySou
 EOF
 }
 
+bench_k() {
+  local dir="$WORK/k"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_path" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.5 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b
+    sys.exit(f"run.sh: no median for {name}")
+astar, bfs = median("AStar"), median("BFS")
+ratio = astar["real_time"] / bfs["real_time"]
+print(f"k 1,000 reachable pairs on 1024 x 1024, 30 % blocked{sys.argv[2]}: A* {astar['real_time']:.1f} ms "
+      f"({astar['expanded']:.0f} cells expanded a path), BFS {bfs['real_time']:.1f} ms ({bfs['expanded']:.0f}) "
+      f"(medians); A*/BFS = {ratio:.2f} (goal <= 1.0: {'met' if ratio <= 1.0 else 'MISSED'})")
+EOF
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -439,5 +465,6 @@ case "$WHICH" in
   g) bench_g ;;
   h) bench_h ;;
   i) bench_i ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i ;;
+  k) bench_k ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_k ;;
 esac

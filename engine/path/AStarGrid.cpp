@@ -51,44 +51,46 @@ float AStarGrid::GetCellCost(Position cell) const {
 
 void AStarGrid::NextStamp() {
   if (mNodes.size() != mCost.size()) {
-    mNodes.assign(mCost.size(), Node{0, -1, -1, 0});
-    mStamp = 0;
+    mNodes.assign(mCost.size(), Node{0, -1, 0});
+    mOpen = 0;
   }
-  if (++mStamp == 0) {
+  mOpen += 2;
+  if (mOpen == 0 || mOpen + 1 == 0) {
     // Wrapped: old stamps could read as current.
     for (Node& n : mNodes) n.stamp = 0;
-    mStamp = 1;
+    mOpen = 2;
   }
 }
 
-void AStarGrid::Place(size_t i, const HeapEntry& e) {
-  mHeap[i] = e;
-  mNodes[size_t(e.cell)].heapPos = static_cast<int32_t>(i);
-}
-
-void AStarGrid::SiftUp(size_t i) {
-  const HeapEntry e = mHeap[i];
+void AStarGrid::Push(const HeapEntry& e) {
+  size_t i = mHeap.size();
+  mHeap.push_back(e);
   while (i > 0) {
     const size_t up = (i - 1) / 2;
     if (!Before(e, mHeap[up])) break;
-    Place(i, mHeap[up]);
+    mHeap[i] = mHeap[up];
     i = up;
   }
-  Place(i, e);
+  mHeap[i] = e;
 }
 
-void AStarGrid::SiftDown(size_t i) {
-  const HeapEntry e = mHeap[i];
+AStarGrid::HeapEntry AStarGrid::Pop() {
+  const HeapEntry top = mHeap.front();
+  const HeapEntry e = mHeap.back();
+  mHeap.pop_back();
   const size_t n = mHeap.size();
+  if (n == 0) return top;
+  size_t i = 0;
   for (;;) {
     size_t child = 2 * i + 1;
     if (child >= n) break;
     if (child + 1 < n && Before(mHeap[child + 1], mHeap[child])) ++child;
     if (!Before(mHeap[child], e)) break;
-    Place(i, mHeap[child]);
+    mHeap[i] = mHeap[child];
     i = child;
   }
-  Place(i, e);
+  mHeap[i] = e;
+  return top;
 }
 
 std::vector<Position> AStarGrid::FindPath(Position start, Position end, std::span<const PathMove> pattern) {
@@ -113,60 +115,47 @@ std::vector<Position> AStarGrid::FindPath(Position start, Position end, std::spa
     return path;
   }
   NextStamp();
+  const uint32_t open = mOpen, closed = mOpen + 1;
   mHeap.clear();
-  const size_t w = size_t(mWidth);
-  const int32_t startCell = static_cast<int32_t>(size_t(start.Y) * w + size_t(start.X));
-  const int32_t endCell = static_cast<int32_t>(size_t(end.Y) * w + size_t(end.X));
+  const int64_t w = mWidth;
+  const int32_t startCell = static_cast<int32_t>(start.Y * w + start.X);
+  const int32_t endCell = static_cast<int32_t>(end.Y * w + end.X);
   auto estimate = [&](int64_t x, int64_t y) { return scale * double(std::llabs(x - end.X) + std::llabs(y - end.Y)); };
-  uint64_t seq = 0;
-  mNodes[size_t(startCell)] = Node{0, -1, 0, mStamp};
-  mHeap.push_back({estimate(start.X, start.Y), seq++, startCell});
+  uint32_t seq = 0;
+  mNodes[size_t(startCell)] = Node{0, -1, open};
+  Push({estimate(start.X, start.Y), seq++, startCell});
   bool found = false;
   while (!mHeap.empty()) {
-    const HeapEntry top = mHeap.front();
-    const HeapEntry last = mHeap.back();
-    mHeap.pop_back();
-    if (!mHeap.empty()) {
-      mHeap.front() = last;
-      SiftDown(0);
-    }
+    const HeapEntry top = Pop();
     Node& node = mNodes[size_t(top.cell)];
-    node.heapPos = -1;
+    if (node.stamp == closed) continue;  // a stale entry
+    node.stamp = closed;
     ++mExpanded;
     if (top.cell == endCell) {
       found = true;
       break;
     }
-    const int64_t x = top.cell % int64_t(w);
-    const int64_t y = top.cell / int64_t(w);
+    const int64_t y = top.cell / w;
+    const int64_t x = top.cell - y * w;
     for (const PathMove& m : pattern) {
       const int64_t nx = x + m.X;
       const int64_t ny = y + m.Y;
       if (nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight) continue;
-      const int32_t cell = static_cast<int32_t>(ny * int64_t(w) + nx);
+      const int32_t cell = static_cast<int32_t>(ny * w + nx);
       const double step = double(m.factor) * double(mCost[size_t(cell)]);
       if (std::isinf(step)) continue;
       const double g = node.g + step;
       Node& next = mNodes[size_t(cell)];
-      if (next.stamp == mStamp) {
-        // Closed cells never improve under a consistent heuristic; equal
-        // ways keep the one found first.
-        if (next.heapPos < 0 || g >= next.g) continue;
-        next.g = g;
-        next.parent = top.cell;
-        mHeap[size_t(next.heapPos)].f = g + estimate(nx, ny);
-        mHeap[size_t(next.heapPos)].seq = seq++;
-        SiftUp(size_t(next.heapPos));
-      } else {
-        next = Node{g, top.cell, 0, mStamp};
-        mHeap.push_back({g + estimate(nx, ny), seq++, cell});
-        SiftUp(mHeap.size() - 1);
-      }
+      // Closed cells never improve under a consistent estimate; an equal
+      // way keeps the one found first.
+      if (next.stamp == closed || (next.stamp == open && g >= next.g)) continue;
+      next = Node{g, top.cell, open};
+      Push({g + estimate(nx, ny), seq++, cell});
     }
   }
   if (!found) return path;
   for (int32_t c = endCell; c >= 0; c = mNodes[size_t(c)].parent)
-    path.push_back({static_cast<int32_t>(c % int64_t(w)), static_cast<int32_t>(c / int64_t(w))});
+    path.push_back({static_cast<int32_t>(c % w), static_cast<int32_t>(c / w)});
   std::reverse(path.begin(), path.end());
   return path;
 }

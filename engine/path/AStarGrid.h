@@ -40,9 +40,10 @@ class AStarGrid {
   // start cell's own cost plays no part). Empty when the end is blocked or
   // unreachable, when start or end lies outside the grid, or when the
   // pattern is refused (a factor below 1 or NaN, a zero move). Ties: among
-  // queued cells of equal estimate the one queued first expands first;
-  // neighbours are tried in the pattern's order; an equally cheap way to a
-  // queued cell does not replace the one it has.
+  // queued cells of equal estimate the one queued first expands first (a
+  // cell whose cost improves counts as queued again then); neighbours are
+  // tried in the pattern's order; an equally cheap way to a queued cell
+  // does not replace the one it has.
   std::vector<Position> FindPath(Position start, Position end, std::span<const PathMove> pattern);
 
   // Cells the last search expanded (for tests and benchmarks).
@@ -51,22 +52,24 @@ class AStarGrid {
   static constexpr float kBlocked = __builtin_huge_valf();
 
  private:
-  // Per-cell search state; valid only when `stamp` is the current query's.
+  // Per-cell search state, valid only when `stamp` is this query's: its
+  // open stamp while queued, the closed stamp once expanded.
   struct Node {
     double g;
     int32_t parent;
-    int32_t heapPos;  // -1: closed
     uint32_t stamp;
   };
+  // Queue entries are never updated: a cell whose cost improves is queued
+  // again, and the stale entry is skipped when it comes up (its cell is
+  // closed by then). Sifting so touches the heap alone.
   struct HeapEntry {
     double f;
-    uint64_t seq;
+    uint32_t seq;
     int32_t cell;
   };
   static bool Before(const HeapEntry& a, const HeapEntry& b) { return a.f < b.f || (a.f == b.f && a.seq < b.seq); }
-  void SiftUp(size_t i);
-  void SiftDown(size_t i);
-  void Place(size_t i, const HeapEntry& e);
+  void Push(const HeapEntry& e);
+  HeapEntry Pop();
   void NextStamp();
 
   int32_t mWidth = 0;
@@ -76,7 +79,7 @@ class AStarGrid {
   // Kept between queries so that a search allocates nothing per cell.
   std::vector<Node> mNodes;
   std::vector<HeapEntry> mHeap;
-  uint32_t mStamp = 0;
+  uint32_t mOpen = 0;  // this query's stamps: mOpen, and mOpen + 1 for closed
   int64_t mExpanded = 0;
 };
 

@@ -1,14 +1,11 @@
 #pragma once
+// The grid's cell type (Position, a script value type defined with the
+// others in engine/core/Math.h) and the moves a path may take.
 #include <cstdint>
 
-namespace skiff {
+#include "engine/core/Math.h"
 
-// A cell of a path-finding grid.
-struct Position {
-  int32_t X = 0;
-  int32_t Y = 0;
-  constexpr bool operator==(const Position&) const = default;
-};
+namespace skiff {
 
 // One step a path may take: a cell offset and the factor its cost is
 // multiplied by.
