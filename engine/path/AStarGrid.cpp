@@ -142,13 +142,14 @@ std::vector<Position> AStarGrid::FindPath(Position start, Position end, std::spa
       const int64_t ny = y + m.Y;
       if (nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight) continue;
       const int32_t cell = static_cast<int32_t>(ny * w + nx);
-      const double step = double(m.factor) * double(mCost[size_t(cell)]);
-      if (std::isinf(step)) continue;
-      const double g = node.g + step;
       Node& next = mNodes[size_t(cell)];
       // Closed cells never improve under a consistent estimate; an equal
       // way keeps the one found first.
-      if (next.stamp == closed || (next.stamp == open && g >= next.g)) continue;
+      if (next.stamp == closed) continue;
+      const double step = double(m.factor) * double(mCost[size_t(cell)]);
+      if (std::isinf(step)) continue;
+      const double g = node.g + step;
+      if (next.stamp == open && g >= next.g) continue;
       next = Node{g, top.cell, open};
       Push({g + estimate(nx, ny), seq++, cell});
     }
