@@ -188,7 +188,8 @@ void Physics2DSystem::Step() {
   // Hooks may add, remove or destroy colliders (and so reach Add and
   // Remove again): the reports go from copies.
   const std::vector<Pair> exits = mExits, enters = mEnters;
-  for (const Pair& p : exits) Report(p, false);
+  for (const Pair& p : exits)
+    if (p.entered) Report(p, false);
   for (const Pair& p : enters) Report(p, true);
 }
 
