@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/run.sh [a|b|c|all]: Skiff's update pipeline against standard tools.
+# bench/run.sh [a|...|l|all]: Skiff's update pipeline against standard tools.
 #   a  hashing the cache (bench_hash vs md5sum)
 #   b  unpacking the shipped package (bench_unzip vs bsdtar)
 #   c  downloading an update of 1000 files in real time (no --fixed-dt):
@@ -29,7 +29,9 @@
 #      the loopback through SocketClient and the frame's mailbox vs a bare
 #      asio client (bench_socket; prints skiff / direct messages per second,
 #      goal >= 0.8)
-#   k  the world scene: k3 is 2,000 animated walkers on a 64 x 64 level,
+#   k  the world scene; k1: A* on 1024 x 1024 with 30 % seeded blocks over
+#      1,000 reachable pairs against a plain BFS on the same pairs
+#      (bench_path; prints both and A* / BFS, goal <= 1.0); k3 is 2,000 animated walkers on a 64 x 64 level,
 #      engine CPU per frame with the null backend (bench_walkers; prints
 #      walking and standing, reported)
 #   l  the UI toolkit, ratios in one run: l3 a 1,000-character label's mesh
@@ -62,14 +64,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k2 | k3 | l | l3 | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k2|k3|l|l3|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l3|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j | k | k2 | k3 | l | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k | k1 | k2 | k3 | l | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -79,7 +81,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   BUILD="$ROOT/build/bench"
 fi
 # The world scene's programs (k runs every k entry).
-K_TARGETS="bench_scrape bench_walkers"
+K_TARGETS="bench_path bench_scrape bench_walkers"
 # The UI toolkit's (l runs every l entry).
 L_TARGETS="bench_label"
 if [ "$WHICH" = g ]; then
@@ -88,7 +90,7 @@ elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
 elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
-elif [ "$WHICH" = k ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
+elif [ "$WHICH" = k ] || [ "$WHICH" = k1 ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
   cmake --build "$BUILD" --target $K_TARGETS >/dev/null
 elif [ "$WHICH" = l ] || [ "$WHICH" = l3 ]; then
   cmake --build "$BUILD" --target $L_TARGETS >/dev/null
@@ -456,6 +458,28 @@ bench_j() {
   ${PINNED}"$BUILD/bench/bench_socket" "$RUNS"
 }
 
+# k1: the path finder against a plain BFS.
+bench_k1() {
+  local dir="$WORK/k"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_path" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.5 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b
+    sys.exit(f"run.sh: no median for {name}")
+astar, bfs = median("AStar"), median("BFS")
+ratio = astar["real_time"] / bfs["real_time"]
+print(f"k1 1,000 reachable pairs on 1024 x 1024, 30 % blocked{sys.argv[2]}: A* {astar['real_time']:.1f} ms "
+      f"({astar['expanded']:.0f} cells expanded a path), BFS {bfs['real_time']:.1f} ms ({bfs['expanded']:.0f}) "
+      f"(medians); A*/BFS = {ratio:.2f} (goal <= 1.0: {'met' if ratio <= 1.0 else 'MISSED'})")
+EOF
+}
+
 # k3: engine CPU per frame over 2,000 walkers (null backend).
 bench_k3() {
   local dir="$WORK/k3"
@@ -477,7 +501,7 @@ print(f"k3 2,000 animated walkers on a 64 x 64 level{sys.argv[2]}: engine CPU pe
 EOF
 }
 
-bench_k() { bench_k2; bench_k3; }
+bench_k() { bench_k1; bench_k2; bench_k3; }
 
 bench_k2() {
   SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
@@ -519,6 +543,7 @@ case "$WHICH" in
   i) bench_i ;;
   j) bench_j ;;
   k) bench_k ;;
+  k1) bench_k1 ;;
   k2) bench_k2 ;;
   k3) bench_k3 ;;
   l) bench_l ;;

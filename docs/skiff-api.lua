@@ -93,6 +93,13 @@ function Quaternion.Euler(x, y, z) end
 ---@overload fun(left: integer, right: integer, top: integer, bottom: integer): RectOffset
 RectOffset = {}
 
+---A cell of a path-finding grid.
+---@class Position
+---@field X integer
+---@field Y integer
+---@overload fun(X: integer, Y: integer): Position
+Position = {}
+
 ---What a destroyed object equals.
 ---@type Object
 null = nil
@@ -753,6 +760,7 @@ CharacterFollower = {}
 ---@class Collider2D : Behaviour
 ---@field isTrigger boolean Reports enter and exit of overlapping colliders.
 ---@field offset Vector2 The shape's centre from the transform.
+---@field bounds Rect The shape's world-space axis-aligned bounds. (read-only)
 Collider2D = {}
 
 ---A part of a scene object; owned by it.
@@ -808,6 +816,17 @@ function Config.Set(data) end
 ---@return string
 ---@overload fun(key: string, def: string): string
 function Config.Get(key) end
+
+---Keeps the view of the virtual camera on its object inside a collider's bounds.
+---@class Confiner2D : Behaviour
+---@field boundingShape2D Collider2D The collider whose world bounds hold the view.
+Confiner2D = {}
+
+---The view centre moved so that a view of half extents half stays inside the bounds.
+---@param centre Vector2
+---@param half Vector2
+---@return Vector2
+function Confiner2D:Confine(centre, half) end
 
 ---Forwards drags on its UI element to script functions, with the point in the parent's space.
 ---@class DragListener : Behaviour
@@ -2554,4 +2573,18 @@ VerticalWrapMode = {
   Truncate = 0,
   Overflow = 1,
 }
+
+---A 2D follow camera that drives the main camera each late update.
+---@class VirtualCamera2D : Behaviour
+---@field follow Transform The transform followed; nil: the camera stays.
+---@field orthographicSize number Half the visible height in world units.
+VirtualCamera2D = {}
+
+---Follows target from now on.
+---@param target Transform
+function VirtualCamera2D:SetFollow(target) end
+
+---Sets half the visible height.
+---@param size number
+function VirtualCamera2D:SetOrthographicSize(size) end
 

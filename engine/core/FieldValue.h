@@ -136,6 +136,24 @@ struct FieldValue<RectOffset> {
   }
 };
 
+template <>
+struct FieldValue<Position> {
+  static nlohmann::json Write(const Position& v, const SerializeContext&) { return nlohmann::json::array({v.X, v.Y}); }
+  static bool Read(const nlohmann::json& j, Position& out, const ResolveContext&) {
+    if (!j.is_array() || j.size() != 2) return false;
+    int64_t v[2];
+    for (size_t i = 0; i < 2; ++i) {
+      if (!j[i].is_number_integer()) return false;
+      // Unsigned numbers past int64 read as negative: take them as they are.
+      if (j[i].is_number_unsigned() && j[i].get<uint64_t>() > uint64_t(INT32_MAX)) return false;
+      v[i] = j[i].get<int64_t>();
+      if (v[i] < INT32_MIN || v[i] > INT32_MAX) return false;
+    }
+    out = {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
+    return true;
+  }
+};
+
 template <class T>
 struct FieldValue<ObjectRef<T>> {
   static nlohmann::json Write(const ObjectRef<T>& v, const SerializeContext& c) { return c.RefTo(v.get()); }

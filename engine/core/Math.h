@@ -2,6 +2,7 @@
 // Small value types of the scene: vectors, colours, rectangles, rotations and
 // the 4x4 matrices that transforms compose.
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 namespace skiff {
@@ -91,6 +92,13 @@ struct Rect {
 struct RectOffset {
   int left = 0, right = 0, top = 0, bottom = 0;
   constexpr bool operator==(const RectOffset&) const = default;
+};
+
+// A cell of a grid: the path finder's cell type (engine/path), a value
+// type here because the scripts hold it like the others.
+struct Position {
+  int32_t X = 0, Y = 0;
+  constexpr bool operator==(const Position&) const = default;
 };
 
 struct Quaternion {

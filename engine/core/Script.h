@@ -34,6 +34,7 @@ enum class ScriptType : uint8_t {
   Rect,
   Quaternion,
   RectOffset,
+  Position,
   Class,  // a registered class's table, as a type argument
   Other,
 };
@@ -41,7 +42,7 @@ enum class ScriptType : uint8_t {
 // A host value handed to a script function (arguments) or taken back (its
 // first result). Numbers are doubles, as the scripts see them.
 using ScriptValue = std::variant<std::monostate, bool, double, std::string, ObjectRef<Object>, Vector2, Vector3,
-                                 Vector4, Color, Rect, Quaternion, RectOffset>;
+                                 Vector4, Color, Rect, Quaternion, RectOffset, Position>;
 
 // A script function kept by the host. Calls after the state is gone do
 // nothing and report false.

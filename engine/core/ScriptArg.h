@@ -45,6 +45,8 @@ constexpr ScriptType ValueKindOf() {
     return ScriptType::Quaternion;
   else if constexpr (std::is_same_v<T, RectOffset>)
     return ScriptType::RectOffset;
+  else if constexpr (std::is_same_v<T, Position>)
+    return ScriptType::Position;
   else
     return ScriptType::None;
 }
@@ -149,6 +151,8 @@ struct ScriptArg<T, std::enable_if_t<detail::IsValueType<T>>> : ScriptArgSupport
       return "Rect";
     else if constexpr (k == ScriptType::Quaternion)
       return "Quaternion";
+    else if constexpr (k == ScriptType::Position)
+      return "Position";
     else
       return "RectOffset";
   }

@@ -905,6 +905,8 @@ ScriptValue LuaToScriptValue(lua_State* L, int index) {
           return *static_cast<const Quaternion*>(p);
         case ScriptType::RectOffset:
           return *static_cast<const RectOffset*>(p);
+        case ScriptType::Position:
+          return *static_cast<const Position*>(p);
         default:
           return {};
       }

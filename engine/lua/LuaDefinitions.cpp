@@ -122,6 +122,13 @@ function Quaternion.Euler(x, y, z) end
 ---@overload fun(left: integer, right: integer, top: integer, bottom: integer): RectOffset
 RectOffset = {}
 
+---A cell of a path-finding grid.
+---@class Position
+---@field X integer
+---@field Y integer
+---@overload fun(X: integer, Y: integer): Position
+Position = {}
+
 ---What a destroyed object equals.
 ---@type Object
 null = nil

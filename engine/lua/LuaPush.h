@@ -52,6 +52,7 @@ inline void LuaPush(lua_State* L, const Color& v) { LuaPushValue(L, ScriptType::
 inline void LuaPush(lua_State* L, const Rect& v) { LuaPushValue(L, ScriptType::Rect, &v); }
 inline void LuaPush(lua_State* L, const Quaternion& v) { LuaPushValue(L, ScriptType::Quaternion, &v); }
 inline void LuaPush(lua_State* L, const RectOffset& v) { LuaPushValue(L, ScriptType::RectOffset, &v); }
+inline void LuaPush(lua_State* L, const Position& v) { LuaPushValue(L, ScriptType::Position, &v); }
 inline void LuaPush(lua_State* L, const ScriptValue& v) { LuaPushScriptValue(L, v); }
 void LuaPush(lua_State* L, const LuaFunction& f);
 

@@ -17,7 +17,7 @@ struct ValueType {
   size_t size;
   const char* fields[4];
   int count;
-  bool integers;  // RectOffset
+  bool integers;  // RectOffset, Position
 };
 
 const ValueType TYPES[] = {
@@ -28,6 +28,7 @@ const ValueType TYPES[] = {
     {ScriptType::Rect, "Rect", sizeof(Rect), {"x", "y", "width", "height"}, 4, false},
     {ScriptType::Quaternion, "Quaternion", sizeof(Quaternion), {"x", "y", "z", "w"}, 4, false},
     {ScriptType::RectOffset, "RectOffset", sizeof(RectOffset), {"left", "right", "top", "bottom"}, 4, true},
+    {ScriptType::Position, "Position", sizeof(Position), {"X", "Y"}, 2, true},
 };
 
 char METATABLE_KEYS[sizeof TYPES / sizeof TYPES[0]];
@@ -419,7 +420,7 @@ void LuaBinding::BindValueTypes(lua_State* L) {
     SetClosure(L, mt, "__newindex", &ValueNewIndex, t);
     SetClosure(L, mt, "__eq", &ValueEq, t);
     SetClosure(L, mt, "__tostring", &ValueToString, t);
-    if (t->kind != ScriptType::Rect && t->kind != ScriptType::RectOffset) {
+    if (t->kind != ScriptType::Rect && t->kind != ScriptType::RectOffset && t->kind != ScriptType::Position) {
       SetClosure(L, mt, "__mul", &ValueMul, t);
       if (t->kind != ScriptType::Quaternion) {
         SetClosure(L, mt, "__add", &ValueArith<0>, t);

@@ -39,10 +39,10 @@ class VectorStack : public ScriptStack {
     if (i < 1 || i > Count()) return ScriptType::None;
     const Arg& a = mArgs[static_cast<size_t>(i - 1)];
     if (a.cls) return ScriptType::Class;
-    static constexpr ScriptType kinds[] = {ScriptType::Nil,     ScriptType::Boolean,    ScriptType::Number,
-                                           ScriptType::String,  ScriptType::Object,     ScriptType::Vector2,
-                                           ScriptType::Vector3, ScriptType::Vector4,    ScriptType::Color,
-                                           ScriptType::Rect,    ScriptType::Quaternion, ScriptType::RectOffset};
+    static constexpr ScriptType kinds[] = {
+        ScriptType::Nil,        ScriptType::Boolean,    ScriptType::Number,  ScriptType::String, ScriptType::Object,
+        ScriptType::Vector2,    ScriptType::Vector3,    ScriptType::Vector4, ScriptType::Color,  ScriptType::Rect,
+        ScriptType::Quaternion, ScriptType::RectOffset, ScriptType::Position};
     return kinds[a.value.index()];
   }
   bool IsInteger(int i) const override {
