@@ -11,6 +11,8 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 
 namespace skiff {
@@ -27,6 +29,15 @@ void RegisterUiTypes() {
   RectMask2D::StaticType();
   PointerEventData::StaticType();
   RectTransformUtility::StaticType();
+  ScrollView::StaticType();
+  Scrollbar::StaticType();
+  DeclareEnum<MovementType>("MovementType", {{"Unrestricted", MovementType::Unrestricted},
+                                             {"Elastic", MovementType::Elastic},
+                                             {"Clamped", MovementType::Clamped}});
+  DeclareEnum<ScrollbarDirection>("ScrollbarDirection", {{"LeftToRight", ScrollbarDirection::LeftToRight},
+                                                         {"RightToLeft", ScrollbarDirection::RightToLeft},
+                                                         {"BottomToTop", ScrollbarDirection::BottomToTop},
+                                                         {"TopToBottom", ScrollbarDirection::TopToBottom}});
   RegisterInputTypes();
   DeclareEnum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                          {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
