@@ -51,15 +51,15 @@ void ScrollEvent(benchmark::State& state) {
   list->SetDataCount(count);
   for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60);
   const double range = count * 100.0 - 500;
-  double y = 0, dir = 1;
+  double y = 0, way = 1;
   binds = 0;
   for (auto _ : state) {
-    y += 100 * dir;
+    y += 100 * way;
     if (y >= range || y <= 0) {
       if (count > 10) {
         y = 0;  // back to the top: a jump, then on down
       } else {
-        dir = -dir;
+        way = -way;
       }
     }
     content->rectTransform()->setAnchoredPosition({0, static_cast<float>(y)});
