@@ -650,6 +650,15 @@ function Config.Set(data) end
 ---@overload fun(key: string, def: string): string
 function Config.Get(key) end
 
+---Sizes its rect to what its content asks for.
+---@class ContentSizeFitter : Behaviour
+---@field horizontalFit integer A FitMode value for the width.
+---@field verticalFit integer A FitMode value for the height.
+ContentSizeFitter = {}
+
+---Fits again at the next frame.
+function ContentSizeFitter:SetDirty() end
+
 ---@enum Ease
 Ease = {
   Linear = 0,
@@ -694,6 +703,13 @@ FillMethod = {
   Radial360 = 4,
 }
 
+---@enum FitMode
+FitMode = {
+  Unconstrained = 0,
+  MinSize = 1,
+  PreferredSize = 2,
+}
+
 ---A font file as shipped, for the text renderer.
 ---@class Font : Object
 ---@field family string The family name the font is known by.
@@ -731,6 +747,21 @@ Graphic = {}
 ---@field canvas Canvas The enabled canvas on its object, or nil. (read-only)
 GraphicRaycaster = {}
 
+---@enum GridConstraint
+GridConstraint = {
+  Flexible = 0,
+  FixedColumnCount = 1,
+  FixedRowCount = 2,
+}
+
+---Children in a grid of equal cells, row by row.
+---@class GridLayoutGroup : LayoutGroup
+---@field cellSize Vector2 The size of every cell.
+---@field spacing Vector2 Space between two cells, per axis.
+---@field constraint integer A GridConstraint value: columns as fit, or a fixed number of columns or rows.
+---@field constraintCount integer The fixed number of columns or rows.
+GridLayoutGroup = {}
+
 ---Full-screen movie playback.
 ---@class Handheld
 Handheld = {}
@@ -741,6 +772,19 @@ Handheld = {}
 ---@overload fun(path: string, bgColor: Color): boolean
 ---@overload fun(path: string, bgColor: Color, controlMode: integer): boolean
 function Handheld.PlayFullScreenMovie(path) end
+
+---Children in a row, left to right.
+---@class HorizontalLayoutGroup : HorizontalOrVerticalLayoutGroup
+HorizontalLayoutGroup = {}
+
+---Children in a row or a column.
+---@class HorizontalOrVerticalLayoutGroup : LayoutGroup
+---@field spacing number Space between two children.
+---@field childControlWidth boolean The group sets the widths.
+---@field childControlHeight boolean The group sets the heights.
+---@field childForceExpandWidth boolean Every child takes a share of the width left over.
+---@field childForceExpandHeight boolean Every child takes a share of the height left over.
+HorizontalOrVerticalLayoutGroup = {}
 
 ---@enum HorizontalWrapMode
 HorizontalWrapMode = {
@@ -938,6 +982,26 @@ LayerManager = {}
 ---Adds the top and bottom margin when the UI is taller than `pixel` units.
 ---@param pixel number
 function LayerManager:Adjust(pixel) end
+
+---The sizes a child asks of the layout group above it (below 0: not set).
+---@class LayoutElement : Behaviour
+---@field ignoreLayout boolean Leaves the object out of its parent's layout.
+---@field minWidth number The least width it may get.
+---@field minHeight number The least height it may get.
+---@field preferredWidth number The width it would have.
+---@field preferredHeight number The height it would have.
+---@field flexibleWidth number Its share of any width left over.
+---@field flexibleHeight number Its share of any height left over.
+LayoutElement = {}
+
+---Places the active children of its rect.
+---@class LayoutGroup : Behaviour
+---@field padding RectOffset Space between the rect's edges and the children.
+---@field childAlignment integer A TextAnchor value: where the children sit.
+LayoutGroup = {}
+
+---Lays out at the next frame.
+function LayoutGroup:SetDirty() end
 
 ---Owns the script state
 ---@class LuaClient : Behaviour
@@ -2076,6 +2140,10 @@ function Util.CallLuaFunction(name) end
 ---Drops the skeleton data registered under a name.
 ---@param name string
 function Util.RemoveDragonBones(name) end
+
+---Children in a column, top to bottom.
+---@class VerticalLayoutGroup : HorizontalOrVerticalLayoutGroup
+VerticalLayoutGroup = {}
 
 ---@enum VerticalWrapMode
 VerticalWrapMode = {

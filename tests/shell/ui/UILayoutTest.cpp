@@ -9,6 +9,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
+#include "engine/lua/LuaPush.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -16,8 +17,11 @@
 #include "shell/ui/UILayoutHorizontalTiled.h"
 #include "shell/ui/UILayoutVertical.h"
 #include "shell/ui/UILayoutVerticalTiled.h"
+#include "shell/ui/UIScrollNumber.h"
+#include "shell/ui/UIScrollPage.h"
 #include "shell/ui/UIScrollRect.h"
-#include "tests/support/EngineFixture.h"
+#include "shell/ui/UiTypes.h"
+#include "tests/engine/lua/LuaFixture.h"
 
 namespace skiff::shell {
 namespace {
@@ -42,7 +46,7 @@ struct Geo {
   }
 };
 
-class UILayoutTest : public test::EngineTest {
+class UILayoutTest : public test::LuaTest {
  protected:
   // A scroll view of `viewSize` at (100, 100) on an overlay canvas, its
   // content and an item template (inactive, 100 x 100, an image).
@@ -365,6 +369,32 @@ TEST_F(UILayoutTest, ADestroyedLayoutHearsNoMoreScrolling) {
   content()->setAnchoredPosition({0, 3000});
   Step(2);
   EXPECT_TRUE(updates.empty());
+}
+
+TEST_F(UILayoutTest, ScriptsDriveTheListThroughUILayout) {
+  RegisterUiTypes();
+  Scene({300, 500});
+  auto* l = contentObject->AddComponent<UILayoutVertical>();
+  LuaPushObject(mLua->L(), l);
+  lua_setglobal(mLua->L(), "list");
+  LuaPushObject(mLua->L(), templ);
+  lua_setglobal(mLua->L(), "template");
+  ASSERT_TRUE(Run(R"(
+    made, shown = 0, {}
+    list.onCreate = function(go) made = made + 1 end
+    list.onUpdate = function(go, index) shown[#shown + 1] = index end
+    list.ItemRenderer = template
+    list:SetDataCount(3)
+  )"));
+  Step();
+  EXPECT_EQ(Eval("made"), "6");
+  EXPECT_EQ(Eval("table.concat(shown, ',')"), "1,2,3");
+  EXPECT_EQ(Eval("list.DataCount"), "3");
+  // The cell fields are the content's, not the scripts'.
+  EXPECT_FALSE(ErrorOf("list.cellHeight = 5").empty());
+  EXPECT_EQ(l->cellHeight, 100);
+  EXPECT_NE(ErrorOf("list:SetDataCount('many')").find("invalid arguments to method: UILayout.SetDataCount"),
+            std::string::npos);
 }
 
 // Scrolling a million entries: drags, flings and jumps move views, never
