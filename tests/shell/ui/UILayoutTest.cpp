@@ -48,6 +48,11 @@ struct Geo {
 
 class UILayoutTest : public test::LuaTest {
  protected:
+  // The scripts see the shell's widgets from the state's start.
+  void RegisterTypes() override {
+    test::LuaTest::RegisterTypes();
+    RegisterUiTypes();
+  }
   // A scroll view of `viewSize` at (100, 100) on an overlay canvas, its
   // content and an item template (inactive, 100 x 100, an image).
   void Scene(Vector2 viewSize, bool scrollRect = false) {
@@ -372,7 +377,6 @@ TEST_F(UILayoutTest, ADestroyedLayoutHearsNoMoreScrolling) {
 }
 
 TEST_F(UILayoutTest, ScriptsDriveTheListThroughUILayout) {
-  RegisterUiTypes();
   Scene({300, 500});
   auto* l = contentObject->AddComponent<UILayoutVertical>();
   LuaPushObject(mLua->L(), l);
