@@ -284,6 +284,7 @@ void ScrollView::LateUpdate() {
       position += CalculateOffset(position - c->anchoredPosition());
     }
     SetContentAnchoredPosition(position);
+    if (!Finite(mVelocity)) mVelocity = {};  // a script's NaN elasticity or rate
   }
   if (mDragging && inertia && dt > 0) {
     const Vector2 now = (c->anchoredPosition() - mPrevPosition) / dt;

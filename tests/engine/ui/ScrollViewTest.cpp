@@ -142,6 +142,20 @@ TEST_F(ScrollViewTest, InertiaSlowsByTheDecelerationRate) {
   EXPECT_GT(Y(), released);
 }
 
+TEST_F(ScrollViewTest, SettingsThatAreNotNumbersMoveNothing) {
+  scroll->elasticity = NAN;
+  scroll->decelerationRate = NAN;
+  content->setAnchoredPosition({0, -50});  // past the top: the spring would pull
+  scroll->setVelocity({0, 300});
+  Step(3);
+  EXPECT_TRUE(std::isfinite(Y()));
+  EXPECT_EQ(scroll->velocity(), (Vector2{}));
+  scroll->setNormalizedPosition({NAN, INFINITY});
+  scroll->setVelocity({NAN, 1});
+  EXPECT_EQ(scroll->velocity(), (Vector2{}));
+  EXPECT_TRUE(std::isfinite(Y()));
+}
+
 TEST_F(ScrollViewTest, NormalisedPositionsCountFromTheBottom) {
   struct Case {
     float y, normalized;

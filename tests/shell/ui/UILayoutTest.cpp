@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
 #include "engine/input/InputSystem.h"
 #include "engine/lua/LuaPush.h"
 #include "engine/ui/Canvas.h"
@@ -192,6 +193,13 @@ TEST_F(UILayoutTest, FiveHundredUnitsOfHundredUnitCellsAreSixViews) {
   EXPECT_FLOAT_EQ(content()->rect().height, 100000 + 10);
   ASSERT_FALSE(updates.empty());
   EXPECT_EQ(updates.front().second, 1);
+  // Writing the count stores it; InvalidateBounds sizes the content and binds nothing.
+  updates.clear();
+  l->setDataCount(50);
+  EXPECT_FLOAT_EQ(content()->rect().height, 100000 + 10);
+  l->InvalidateBounds();
+  EXPECT_FLOAT_EQ(content()->rect().height, 5000 + 10);
+  EXPECT_TRUE(updates.empty());
 }
 
 TEST_F(UILayoutTest, GridsPlaceByColumnAndRow) {
@@ -399,6 +407,37 @@ TEST_F(UILayoutTest, ScriptsDriveTheListThroughUILayout) {
   EXPECT_EQ(l->cellHeight, 100);
   EXPECT_NE(ErrorOf("list:SetDataCount('many')").find("invalid arguments to method: UILayout.SetDataCount"),
             std::string::npos);
+}
+
+TEST_F(UILayoutTest, ATemplateSetsTheCellFields) {
+  SceneObject* canvas = SceneObject::Create("Canvas", nullptr, true);
+  canvas->AddComponent<Canvas>();
+  SceneObject* built = InstantiateTemplate(nlohmann::json::parse(R"({
+    "name": "Bag",
+    "components": [
+      {"component": "RectTransform", "sizeDelta": [300, 200]},
+      {"component": "ScrollView", "content": {"path": "Content", "component": "RectTransform"}}
+    ],
+    "children": [{"name": "Content", "components": [
+      {"component": "UILayoutVerticalTiled", "cellWidth": 40, "cellHeight": 30, "spacing": [10, 20],
+       "columnLimit": 4, "padding": [1, 0, 2, 0], "poolLimit": 100}
+    ]}]
+  })"),
+                                           canvas->transform());
+  ASSERT_NE(built, nullptr);
+  auto* grid = built->transform()->Find("Content")->gameObject()->GetComponent<UILayoutVerticalTiled>();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->cellWidth, 40);
+  EXPECT_EQ(grid->cellHeight, 30);
+  EXPECT_EQ(grid->spacing, (Vector2{10, 20}));
+  EXPECT_EQ(grid->columnLimit, 4);
+  EXPECT_EQ(grid->padding, (RectOffset{1, 0, 2, 0}));
+  EXPECT_EQ(grid->poolLimit, 100);
+  grid->setItemRenderer(templ ? templ : SceneObject::Create("Item", nullptr, true));
+  grid->SetDataCount(9);
+  Step();
+  EXPECT_EQ(grid->poolSize(), 4 * (4 + 1));  // 200 over 50, plus a row
+  EXPECT_EQ(grid->Item(5)->anchoredPosition(), (Vector2{50 + 1, -50 - 2}));
 }
 
 // Scrolling a million entries: drags, flings and jumps move views, never
