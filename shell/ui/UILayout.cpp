@@ -186,6 +186,11 @@ void UILayout::ValidateData() {
 void UILayout::CreateChildren() {
   SceneObject* templ = mItemRenderer.get();
   if (!templ || !GeometryValid()) return;
+  if (gameObject()->transform()->IsChildOf(templ->transform())) {
+    // Each view would hold the list again.
+    Console::Error(Who() + ": the item template " + templ->name() + " holds the list itself");
+    return;
+  }
   const int n = CalculateChindrenCount();
   for (int k = 0; k < n && !IsDestroyed(); ++k) {
     templ = mItemRenderer.get();

@@ -284,6 +284,16 @@ TEST_F(UILayoutTest, NoCellSpanOrNoScrollViewIsAnErrorAndNoPool) {
   EXPECT_EQ(l->poolSize(), 0);
 }
 
+TEST_F(UILayoutTest, ATemplateHoldingTheListMakesNoPool) {
+  Scene({300, 500});
+  auto* l = contentObject->AddComponent<UILayoutVertical>();
+  l->setItemRenderer(view);
+  l->SetDataCount(10);
+  Step(2);
+  EXPECT_EQ(l->poolSize(), 0);
+  EXPECT_EQ(mConsole->Count("UILayoutVertical on Content: the item template View holds the list itself"), 1);
+}
+
 TEST_F(UILayoutTest, PoolsAreCapped) {
   Scene({300, 500});
   // 500 over 1/128 asks 64,001 views.
