@@ -240,7 +240,7 @@ void ScrollView::OnEndDrag(PointerEventData& d) {
 }
 
 void ScrollView::OnEnable() {
-  mHasPrev = false;
+  // What moved while it was off is reported at its next frame.
   HookScrollbars();
 }
 

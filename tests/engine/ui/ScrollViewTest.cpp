@@ -84,6 +84,14 @@ TEST_F(ScrollViewTest, ADragMovesTheContentWithThePointerAndReportsEachMove) {
   Step();
   ASSERT_EQ(changes.size(), seen + 1);
   EXPECT_NEAR(changes.back().y, 0.5f, 1e-5);
+  // Moved while the view was off: reported when it is back.
+  view->SetActive(false);
+  content->setAnchoredPosition({0, 600});
+  Step();
+  view->SetActive(true);
+  Step();
+  ASSERT_EQ(changes.size(), seen + 2);
+  EXPECT_NEAR(changes.back().y, 0.25f, 1e-5);
 }
 
 TEST_F(ScrollViewTest, EdgesAreElasticClampedOrOpen) {
