@@ -123,12 +123,14 @@ class UILayoutTest : public test::LuaTest {
     const int64_t lines = (count + g.limit - 1) / g.limit;
     const int64_t first =
         std::max<int64_t>(0, static_cast<int64_t>(std::floor((from - start - g.cellAlong) / step)) + 1);
-    const int64_t last = std::min<int64_t>(lines - 1, static_cast<int64_t>(std::floor((to - start) / step)));
+    // A cell starting right at the far edge shows nothing.
+    const int64_t last = std::min<int64_t>(lines - 1, static_cast<int64_t>(std::ceil((to - start) / step)) - 1);
     for (int64_t line = first; line <= last; ++line)
       for (int64_t j = 0; j < g.limit; ++j) {
         const int64_t slot = line * g.limit + j;
         if (slot < count) {
-          EXPECT_TRUE(slots.count(slot)) << "entry " << slot << " visible but not shown";
+          EXPECT_TRUE(slots.count(slot)) << "entry " << slot << " visible but not shown; y " << cp.y << " x " << cp.x
+                                         << " first " << *slots.begin() << " last " << *slots.rbegin();
         }
       }
   }
@@ -523,7 +525,7 @@ TEST_F(MillionTest, AVerticalListFollowsDragsFlingsAndJumps) {
   EXPECT_TRUE(last);
 }
 
-TEST_F(MillionTest, GridsAndTheHorizontalListJumpToAnyPlace) {
+TEST_F(MillionTest, GridsAndTheHorizontalListFollowDragsFlingsAndJumps) {
   for (int which = 0; which < 3; ++which) {
     SCOPED_TRACE(which);
     Geo g;
@@ -560,12 +562,32 @@ TEST_F(MillionTest, GridsAndTheHorizontalListJumpToAnyPlace) {
     const int axis = g.vertical ? 1 : 0;
     auto* rect = static_cast<UIScrollRect*>(scroll);
     Remember();
+    // A drag towards the end, the glide after it, then a fling far past a span a frame.
+    if (g.vertical)
+      In().Drag({{250, 150}, {250, 200}, {250, 320}, {250, 450}, {250, 580}});
+    else
+      In().Drag({{550, 250}, {500, 250}, {380, 250}, {250, 250}, {120, 250}});
+    for (int f = 0; f < 30; ++f) {
+      Step();
+      Check(g, which != 0, layout, "drag");
+    }
+    EXPECT_GT(g.vertical ? content()->anchoredPosition().y : -content()->anchoredPosition().x, 300);
+    scroll->setVelocity(g.vertical ? Vector2{0, 400000} : Vector2{-400000, 0});
+    for (int f = 0; f < 8; ++f) {
+      Step();
+      Check(g, which != 0, layout, "fling");
+    }
     for (float v : {0.5f, 1.0f, 0.0f, 0.3333f, 0.999999f}) {
       rect->SetPosition(v, axis);
       Step();
       Check(g, which != 0, layout, "jump");
     }
+    // The next case builds a scene of its own.
+    Destroy(view->transform()->root()->gameObject());
+    Destroy(templ);
+    Step();
     created.clear();
+    bound.clear();
   }
 }
 
