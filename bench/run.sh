@@ -34,7 +34,9 @@
 #      (bench_path; prints both and A* / BFS, goal <= 1.0); k3 is 2,000 animated walkers on a 64 x 64 level,
 #      engine CPU per frame with the null backend (bench_walkers; prints
 #      walking and standing, reported)
-#   l  the UI toolkit, ratios in one run: l3 a 1,000-character label's mesh
+#   l  the UI toolkit, ratios in one run; l1: a scroll event of a virtualised
+#      list, N = 10 vs 1,000,000 entries (bench_scroll; prints both and
+#      1,000,000 / 10, goal <= 1.1); l3 a 1,000-character label's mesh
 #      rebuilt with both text effects (gradient, then spacing) against
 #      plain (bench_label; prints both / plain, reported)
 #   k2 a 512 x 512 UIScrapeImage brushed each frame (brush, Apply and the
@@ -64,8 +66,8 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l3 | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l3|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l1 | l3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l1|l3|all]" >&2
   exit 2
   ;;
 esac
@@ -83,7 +85,7 @@ fi
 # The world scene's programs (k runs every k entry).
 K_TARGETS="bench_path bench_scrape bench_walkers"
 # The UI toolkit's (l runs every l entry).
-L_TARGETS="bench_label"
+L_TARGETS="bench_scroll bench_label"
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
@@ -92,7 +94,7 @@ elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
 elif [ "$WHICH" = k ] || [ "$WHICH" = k1 ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
   cmake --build "$BUILD" --target $K_TARGETS >/dev/null
-elif [ "$WHICH" = l ] || [ "$WHICH" = l3 ]; then
+elif [ "$WHICH" = l ] || [ "$WHICH" = l1 ] || [ "$WHICH" = l3 ]; then
   cmake --build "$BUILD" --target $L_TARGETS >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
@@ -507,6 +509,27 @@ bench_k2() {
   SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
 }
 
+# Both list sizes in one process, interleaved; medians of RUNS x 2.
+bench_l1() {
+  local dir="$WORK/l1"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_scroll" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["real_time"], b["time_unit"]
+    sys.exit(f"run.sh: no median for {name}")
+(small, unit), (large, _) = median("ScrollEvent/10"), median("ScrollEvent/1000000")
+ratio = large / small
+print(f"l1 a scroll event, N = 10 vs 1,000,000{sys.argv[2]}: {small:.3f} {unit} vs {large:.3f} {unit} (medians); "
+      f"1,000,000/10 = {ratio:.2f} (goal <= 1.1: {'met' if ratio <= 1.1 else 'MISSED'})")
+EOF
+}
+
 # l3: the label rebuild, both effects against plain.
 bench_l3() {
   local dir="$WORK/l"
@@ -528,6 +551,7 @@ EOF
 }
 
 bench_l() {
+  bench_l1
   bench_l3
 }
 
@@ -547,6 +571,7 @@ case "$WHICH" in
   k2) bench_k2 ;;
   k3) bench_k3 ;;
   l) bench_l ;;
+  l1) bench_l1 ;;
   l3) bench_l3 ;;
   all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k; bench_l ;;
 esac

@@ -828,6 +828,15 @@ Confiner2D = {}
 ---@return Vector2
 function Confiner2D:Confine(centre, half) end
 
+---Sizes its rect to what its content asks for.
+---@class ContentSizeFitter : Behaviour
+---@field horizontalFit integer A FitMode value for the width.
+---@field verticalFit integer A FitMode value for the height.
+ContentSizeFitter = {}
+
+---Fits again at the next frame.
+function ContentSizeFitter:SetDirty() end
+
 ---Forwards drags on its UI element to script functions, with the point in the parent's space.
 ---@class DragListener : Behaviour
 ---@field onBeginDrag function Called when a drag starts: onBeginDrag(go, eventData).
@@ -859,6 +868,41 @@ function DragListener:OnDrop(eventData) end
 ---@overload fun(com: Component): DragListener
 function DragListener.Get(go) end
 
+---@enum Ease
+Ease = {
+  Linear = 0,
+  InQuad = 1,
+  OutQuad = 2,
+  InOutQuad = 3,
+  InCubic = 4,
+  OutCubic = 5,
+  InOutCubic = 6,
+  InQuart = 7,
+  OutQuart = 8,
+  InOutQuart = 9,
+  InQuint = 10,
+  OutQuint = 11,
+  InOutQuint = 12,
+  InSine = 13,
+  OutSine = 14,
+  InOutSine = 15,
+  InExpo = 16,
+  OutExpo = 17,
+  InOutExpo = 18,
+  InCirc = 19,
+  OutCirc = 20,
+  InOutCirc = 21,
+  InBack = 22,
+  OutBack = 23,
+  InOutBack = 24,
+  InElastic = 25,
+  OutElastic = 26,
+  InOutElastic = 27,
+  InBounce = 28,
+  OutBounce = 29,
+  InOutBounce = 30,
+}
+
 ---@enum FillMethod
 FillMethod = {
   Horizontal = 0,
@@ -866,6 +910,13 @@ FillMethod = {
   Radial90 = 2,
   Radial180 = 3,
   Radial360 = 4,
+}
+
+---@enum FitMode
+FitMode = {
+  Unconstrained = 0,
+  MinSize = 1,
+  PreferredSize = 2,
 }
 
 ---A font file as shipped, for the text renderer.
@@ -906,6 +957,21 @@ Graphic = {}
 ---@field canvas Canvas The enabled canvas on its object, or nil. (read-only)
 GraphicRaycaster = {}
 
+---@enum GridConstraint
+GridConstraint = {
+  Flexible = 0,
+  FixedColumnCount = 1,
+  FixedRowCount = 2,
+}
+
+---Children in a grid of equal cells, row by row.
+---@class GridLayoutGroup : LayoutGroup
+---@field cellSize Vector2 The size of every cell.
+---@field spacing Vector2 Space between two cells, per axis.
+---@field constraint integer A GridConstraint value: columns as fit, or a fixed number of columns or rows.
+---@field constraintCount integer The fixed number of columns or rows.
+GridLayoutGroup = {}
+
 ---Full-screen movie playback.
 ---@class Handheld
 Handheld = {}
@@ -916,6 +982,19 @@ Handheld = {}
 ---@overload fun(path: string, bgColor: Color): boolean
 ---@overload fun(path: string, bgColor: Color, controlMode: integer): boolean
 function Handheld.PlayFullScreenMovie(path) end
+
+---Children in a row, left to right.
+---@class HorizontalLayoutGroup : HorizontalOrVerticalLayoutGroup
+HorizontalLayoutGroup = {}
+
+---Children in a row or a column.
+---@class HorizontalOrVerticalLayoutGroup : LayoutGroup
+---@field spacing number Space between two children.
+---@field childControlWidth boolean The group sets the widths.
+---@field childControlHeight boolean The group sets the heights.
+---@field childForceExpandWidth boolean Every child takes a share of the width left over.
+---@field childForceExpandHeight boolean Every child takes a share of the height left over.
+HorizontalOrVerticalLayoutGroup = {}
 
 ---@enum HorizontalWrapMode
 HorizontalWrapMode = {
@@ -1114,6 +1193,26 @@ LayerManager = {}
 ---@param pixel number
 function LayerManager:Adjust(pixel) end
 
+---The sizes a child asks of the layout group above it (below 0: not set).
+---@class LayoutElement : Behaviour
+---@field ignoreLayout boolean Leaves the object out of its parent's layout.
+---@field minWidth number The least width it may get.
+---@field minHeight number The least height it may get.
+---@field preferredWidth number The width it would have.
+---@field preferredHeight number The height it would have.
+---@field flexibleWidth number Its share of any width left over.
+---@field flexibleHeight number Its share of any height left over.
+LayoutElement = {}
+
+---Places the active children of its rect.
+---@class LayoutGroup : Behaviour
+---@field padding RectOffset Space between the rect's edges and the children.
+---@field childAlignment integer A TextAnchor value: where the children sit.
+LayoutGroup = {}
+
+---Lays out at the next frame.
+function LayoutGroup:SetDirty() end
+
 ---Owns the script state
 ---@class LuaClient : Behaviour
 LuaClient = {}
@@ -1253,6 +1352,13 @@ function Material:GetTexture(key) end
 ---@param key string
 ---@param texture Texture
 function Material:SetTexture(key, texture) end
+
+---@enum MovementType
+MovementType = {
+  Unrestricted = 0,
+  Elastic = 1,
+  Clamped = 2,
+}
 
 ---The game server connection: framed messages to and from the scripts' Network functions.
 ---@class NetworkManager : Manager
@@ -1783,6 +1889,75 @@ ScreenMatchMode = {
   Shrink = 2,
 }
 
+---Moves a content rect under a viewport by drags, with inertia and an elastic edge.
+---@class ScrollView : Behaviour
+---@field content RectTransform The rect that moves.
+---@field viewport RectTransform The visible area; null: this object's rect.
+---@field horizontal boolean Whether it scrolls sideways.
+---@field vertical boolean Whether it scrolls up and down.
+---@field movementType integer A MovementType value: what happens at the content's edges.
+---@field elasticity number Elastic: about the seconds the spring takes back into bounds.
+---@field inertia boolean Whether the content goes on moving after a drag.
+---@field decelerationRate number The share of the velocity kept after one second.
+---@field horizontalScrollbar Scrollbar The scroll bar following the x position.
+---@field verticalScrollbar Scrollbar The scroll bar following the y position.
+---@field onValueChanged fun(a1: Vector2) Called with the normalised position whenever the content moved.
+---@field velocity Vector2 The content's speed, units a second.
+---@field normalizedPosition Vector2 The scroll position, 0 to 1 per axis (0: left / bottom).
+---@field horizontalNormalizedPosition number The x scroll position, 0 (left) to 1.
+---@field verticalNormalizedPosition number The y scroll position, 0 (bottom) to 1.
+ScrollView = {}
+
+---Stops the inertial movement.
+function ScrollView:StopMovement() end
+
+---Sets the scroll position on one axis (0 horizontal, 1 vertical) at once.
+---@param value number
+---@param axis integer
+function ScrollView:SetNormalizedPosition(value, axis) end
+
+---The drag entry point: a drag begins.
+---@param eventData PointerEventData
+function ScrollView:OnBeginDrag(eventData) end
+
+---The drag entry point: the pointer moved.
+---@param eventData PointerEventData
+function ScrollView:OnDrag(eventData) end
+
+---The drag entry point: the drag ended.
+---@param eventData PointerEventData
+function ScrollView:OnEndDrag(eventData) end
+
+---A bar with a handle whose place is a value from 0 to 1.
+---@class Scrollbar : Behaviour
+---@field handleRect RectTransform The handle, moved by its anchors.
+---@field direction integer A ScrollbarDirection value: the way the value grows.
+---@field value number The handle's place, 0 to 1.
+---@field size number The handle's share of the bar, 0 to 1.
+---@field numberOfSteps integer 0: continuous; else the value snaps to that many steps.
+---@field onValueChanged fun(a1: number) Called with the value when it changes.
+Scrollbar = {}
+
+---Sets the value without value changed.
+---@param value number
+function Scrollbar:SetValueWithoutNotify(value) end
+
+---The drag entry point: a drag begins.
+---@param eventData PointerEventData
+function Scrollbar:OnBeginDrag(eventData) end
+
+---The drag entry point: the pointer moved.
+---@param eventData PointerEventData
+function Scrollbar:OnDrag(eventData) end
+
+---@enum ScrollbarDirection
+ScrollbarDirection = {
+  LeftToRight = 0,
+  RightToLeft = 1,
+  BottomToTop = 2,
+  TopToBottom = 3,
+}
+
 ---Draws a moved, coloured copy of its graphic's mesh behind it.
 ---@class Shadow : BaseMeshEffect
 ---@field effectColor Color The copy's colour.
@@ -2167,6 +2342,17 @@ function UIImageAnimation:RebuildTexture() end
 ---RebuildData, RebuildRect, RebuildTexture.
 function UIImageAnimation:RebuildAll() end
 
+---Moves its rect at a constant speed and wraps it by its own size, for endless backgrounds.
+---@class UIInfiniteScroller : Behaviour
+---@field speed Vector2 UI units a second: x leftward, y upward.
+UIInfiniteScroller = {}
+
+---Starts the movement (enables the component).
+function UIInfiniteScroller:Play() end
+
+---Stops the movement (disables the component).
+function UIInfiniteScroller:Stop() end
+
 ---Shows Sprites/<module>/<sprite>_<language>.png on its image (the English one when missing).
 ---@class UILanguageImage : Behaviour
 ---@field module string The folder below "Sprites/".
@@ -2185,6 +2371,53 @@ UILanguageSelector = {}
 ---@field folder string The folder below "Textures/".
 ---@field name string The base file name of the picture.
 UILanguageTexture = {}
+
+---A virtualised list on a scroll view's content: a pool of item views bound to data entries.
+---@class UILayout : Behaviour
+---@field onCreate fun(a1: SceneObject) Called once for every item view created.
+---@field onUpdate fun(a1: SceneObject, a2: integer) Called to bind an item view to a data index (1-based).
+---@field padding RectOffset Space between the content's edges and the items.
+---@field DataCount integer The number of data entries; writing only stores it.
+---@field ItemRenderer SceneObject The item template; a different one rebuilds the pool.
+UILayout = {}
+
+---Sets the number of entries and lays out from the first.
+---@param val integer
+function UILayout:SetDataCount(val) end
+
+---Lays the data out again from the first entry.
+function UILayout:InvalidateData() end
+
+---Destroys and recreates the pool of item views.
+function UILayout:InvalidateRender() end
+
+---Recomputes the content size now.
+function UILayout:InvalidateBounds() end
+
+---Re-binds the views for the current count, keeping the scroll position.
+function UILayout:Refresh() end
+
+---Re-binds the views for the current count, back at the first entry.
+function UILayout:Rebuild() end
+
+---No entries: every item view inactive.
+function UILayout:Clear() end
+
+---One row of item views, scrolling horizontally.
+---@class UILayoutHorizontal : UILayout
+UILayoutHorizontal = {}
+
+---A grid of rowLimit rows filled column by column, scrolling horizontally.
+---@class UILayoutHorizontalTiled : UILayout
+UILayoutHorizontalTiled = {}
+
+---One column of item views, scrolling vertically.
+---@class UILayoutVertical : UILayout
+UILayoutVertical = {}
+
+---A grid of columnLimit columns filled row by row, scrolling vertically.
+---@class UILayoutVerticalTiled : UILayout
+UILayoutVerticalTiled = {}
 
 ---Forwards value changes of the first control on its object (input field, slider, toggle, scroll view, dropdown) to script functions.
 ---@class UIListener : Behaviour
@@ -2256,6 +2489,55 @@ function UIScrapeImage:OnPointerUp(eventData) end
 ---Scales its object for the screen's shape.
 ---@class UIScreenAdjustor : Behaviour
 UIScreenAdjustor = {}
+
+---A slot-machine number roller: spins through random digits and stops on a result.
+---@class UIScrollNumber : Behaviour
+---@field count integer The number of rows a spin goes through.
+---@field time number The spin's duration in seconds.
+---@field ease integer An Ease value: the spin's easing.
+UIScrollNumber = {}
+
+---Spins and stops on `result`, then calls `callback`.
+---@param result string
+---@param callback fun()
+function UIScrollNumber:Play(result, callback) end
+
+---Back to the single row "-".
+function UIScrollNumber:Clear() end
+
+---Turns a horizontal scroll view into a pager of pages as wide as its rect.
+---@class UIScrollPage : Behaviour
+---@field target ScrollView The scroll view on the same object (found at start).
+---@field currentPage integer The page shown, 1-based; setting it moves nothing.
+---@field nextPageThreshold number The swipe distance that changes the page.
+---@field springStrength number Seconds of every page animation.
+---@field offset number Extra distance between pages.
+---@field isAbsolute boolean Places pages by their number, not from the drag start.
+---@field onBegin fun() Called when a drag begins.
+---@field onEnd fun() Called when a drag ends, after the page decision.
+---@field onFinish fun(a1: integer) Called with the page number after a page change.
+UIScrollPage = {}
+
+---Moves to a page (clamped to the pages there are).
+---@param page integer
+function UIScrollPage:MoveToPage(page) end
+
+---The drag entry point: a drag begins.
+---@param eventdata PointerEventData
+function UIScrollPage:OnBeginDrag(eventdata) end
+
+---The drag entry point: a drag ends.
+---@param eventdata PointerEventData
+function UIScrollPage:OnEndDrag(eventdata) end
+
+---A scroll view whose normalised position the scripts set on one axis.
+---@class UIScrollRect : ScrollView
+UIScrollRect = {}
+
+---Sets the normalised position (0 to 1) on an axis (0 horizontal, 1 vertical) at once.
+---@param value number
+---@param axis integer
+function UIScrollRect:SetPosition(value, axis) end
 
 ---Draws its object just above the nearest canvas among its ancestors.
 ---@class UISortingOrder : Behaviour
@@ -2567,6 +2849,10 @@ function Util.CallLuaFunction(name) end
 ---Drops the skeleton data registered under a name.
 ---@param name string
 function Util.RemoveDragonBones(name) end
+
+---Children in a column, top to bottom.
+---@class VerticalLayoutGroup : HorizontalOrVerticalLayoutGroup
+VerticalLayoutGroup = {}
 
 ---@enum VerticalWrapMode
 VerticalWrapMode = {

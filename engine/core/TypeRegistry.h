@@ -135,16 +135,7 @@ class TypeBuilder {
 
   template <class V>
   TypeBuilder& field(std::string name, V T::*member, std::string description = {}) {
-    FieldInfo f;
-    f.name = name;
-    f.description = description;
-    f.read = [member](const Object& o, const SerializeContext& c) {
-      return FieldValue<V>::Write(static_cast<const T&>(o).*member, c);
-    };
-    f.write = [member](Object& o, const nlohmann::json& j, const ResolveContext& c) {
-      return FieldValue<V>::Read(j, static_cast<T&>(o).*member, c);
-    };
-    mInfo.fields.push_back(std::move(f));
+    templateField(name, member, description);
     if constexpr (ScriptArgOf<V>::supported) {
       ScriptProperty p = Property<V>(std::move(name), std::move(description));
       p.get = [member](const Object* o, ScriptStack& s) { ScriptArgOf<V>::Push(s, static_cast<const T*>(o)->*member); };
@@ -155,6 +146,23 @@ class TypeBuilder {
       };
       mInfo.properties.push_back(std::move(p));
     }
+    return *this;
+  }
+
+  // A field templates set and scripts do not see (content settings such as
+  // a layout's cell sizes).
+  template <class V>
+  TypeBuilder& templateField(std::string name, V T::*member, std::string description = {}) {
+    FieldInfo f;
+    f.name = name;
+    f.description = description;
+    f.read = [member](const Object& o, const SerializeContext& c) {
+      return FieldValue<V>::Write(static_cast<const T&>(o).*member, c);
+    };
+    f.write = [member](Object& o, const nlohmann::json& j, const ResolveContext& c) {
+      return FieldValue<V>::Read(j, static_cast<T&>(o).*member, c);
+    };
+    mInfo.fields.push_back(std::move(f));
     return *this;
   }
 

@@ -5,15 +5,22 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace skiff {
 void RegisterUiTypes() {
@@ -31,6 +38,28 @@ void RegisterUiTypes() {
   RectMask2D::StaticType();
   PointerEventData::StaticType();
   RectTransformUtility::StaticType();
+  ScrollView::StaticType();
+  Scrollbar::StaticType();
+  DeclareEnum<MovementType>("MovementType", {{"Unrestricted", MovementType::Unrestricted},
+                                             {"Elastic", MovementType::Elastic},
+                                             {"Clamped", MovementType::Clamped}});
+  DeclareEnum<ScrollbarDirection>("ScrollbarDirection", {{"LeftToRight", ScrollbarDirection::LeftToRight},
+                                                         {"RightToLeft", ScrollbarDirection::RightToLeft},
+                                                         {"BottomToTop", ScrollbarDirection::BottomToTop},
+                                                         {"TopToBottom", ScrollbarDirection::TopToBottom}});
+  LayoutGroup::StaticType();
+  HorizontalOrVerticalLayoutGroup::StaticType();
+  HorizontalLayoutGroup::StaticType();
+  VerticalLayoutGroup::StaticType();
+  GridLayoutGroup::StaticType();
+  LayoutElement::StaticType();
+  ContentSizeFitter::StaticType();
+  DeclareEnum<GridConstraint>("GridConstraint", {{"Flexible", GridConstraint::Flexible},
+                                                 {"FixedColumnCount", GridConstraint::FixedColumnCount},
+                                                 {"FixedRowCount", GridConstraint::FixedRowCount}});
+  DeclareEnum<FitMode>("FitMode", {{"Unconstrained", FitMode::Unconstrained},
+                                   {"MinSize", FitMode::MinSize},
+                                   {"PreferredSize", FitMode::PreferredSize}});
   RegisterInputTypes();
   DeclareEnum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                          {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},

@@ -1,0 +1,28 @@
+#pragma once
+#include "shell/ui/UILayout.h"
+
+namespace skiff::shell {
+
+// A grid of rowLimit rows filled column by column, scrolling horizontally.
+// The cell fields come from the content; scripts drive it through UILayout.
+class UILayoutHorizontalTiled : public UILayout {
+  SKIFF_OBJECT(UILayoutHorizontalTiled)
+ public:
+  Vector2 spacing;        // Space between two cells, per axis.
+  float cellWidth{100};   // The width of a cell.
+  float cellHeight{100};  // The height of a cell.
+  int32_t rowLimit{2};    // Cells per column (below 1 counts as 1).
+
+  void OnStart() override;
+
+ protected:
+  Lines LineGeometry() const override;
+  Vector2 SlotPosition(int64_t slot) const override;
+  Vector2 ItemAnchor() const override;
+  Vector2 ContentPivot() const override { return ItemAnchor(); }
+  int CalculateChindrenCount() override;
+  float CalculateExtents() override;
+  void CalculateBounds() override;
+};
+
+}  // namespace skiff::shell
