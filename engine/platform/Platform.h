@@ -128,6 +128,11 @@ class Platform {
   // Seconds before the screen dims, or a SleepTimeout value.
   int sleepTimeout() const { return mSleepTimeout; }
   virtual void setSleepTimeout(int timeout) { mSleepTimeout = timeout; }
+  // Text entry for a focused input field: the soft keyboard where there is
+  // one, and the device's text events.
+  virtual void StartTextInput() { mTextInput = true; }
+  virtual void StopTextInput() { mTextInput = false; }
+  bool textInputActive() const { return mTextInput; }
 
  protected:
   // Appends the events the device reported since the last call.
@@ -143,6 +148,7 @@ class Platform {
   bool mPaused = false;
   int mTargetFrameRate = -1;
   int mSleepTimeout = static_cast<int>(SleepTimeout::SystemSetting);
+  bool mTextInput = false;
 };
 
 // Makes the platform an engine runs on; an empty factory means the null one.

@@ -1,5 +1,7 @@
 #include "shell/ui/UiTypes.h"
 
+#include "shell/ui/TavelDropdown.h"
+#include "shell/ui/UIDropdown.h"
 #include "shell/ui/UILanguageImage.h"
 #include "shell/ui/UILanguageSelector.h"
 #include "shell/ui/UILanguageTexture.h"
@@ -9,5 +11,7 @@ void RegisterUiTypes() {
   UILanguageImage::StaticType();
   UILanguageTexture::StaticType();
   UILanguageSelector::StaticType();
+  TavelDropdown::StaticType();
+  UIDropdown::StaticType();
 }
 }  // namespace skiff::shell

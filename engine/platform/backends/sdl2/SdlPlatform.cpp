@@ -232,4 +232,16 @@ void SdlPlatform::PollDevice(std::vector<PlatformEvent>& out) {
   }
 }
 
+void SdlPlatform::StartTextInput() {
+  Platform::StartTextInput();
+  SDL_StartTextInput();
+}
+
+void SdlPlatform::StopTextInput() {
+  Platform::StopTextInput();
+  // Desktops keep text events on (scripts read Input.inputString); only a
+  // soft keyboard is put away.
+  if (SDL_HasScreenKeyboardSupport()) SDL_StopTextInput();
+}
+
 }  // namespace skiff

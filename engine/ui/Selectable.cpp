@@ -1,0 +1,96 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace skiff {
+
+SKIFF_DEFINE_TYPE(Selectable, Behaviour::StaticType()) {
+  t.describe("Base of the controls: takes input or not, and tints its target graphic by state.");
+  t.field("targetGraphic", &Selectable::targetGraphic, "The graphic the state tint goes to.");
+  t.field("normalColor", &Selectable::normalColor, "The tint when idle.");
+  t.field("highlightedColor", &Selectable::highlightedColor, "The tint while a pointer is over it.");
+  t.field("pressedColor", &Selectable::pressedColor, "The tint while pressed.");
+  t.field("disabledColor", &Selectable::disabledColor, "The tint when it takes no input.");
+  t.property("interactable", &Selectable::interactable, &Selectable::setInteractable, "Whether it takes input.");
+  t.method("IsInteractable", &Selectable::IsInteractable,
+           "Interactable, active and not turned off by a canvas group above.");
+}
+
+void Selectable::OnCreate() {
+  if (!targetGraphic) targetGraphic = gameObject()->GetComponent<Graphic>();
+}
+
+void Selectable::setInteractable(bool on) {
+  if (mInteractable == on) return;
+  mInteractable = on;
+  if (!on) m_pressed = false;
+  UpdateTint();
+}
+
+bool Selectable::IsInteractable() const {
+  return mInteractable && enabled() && gameObject()->activeInHierarchy() &&
+         CanvasGroup::Interactable(gameObject()->transform());
+}
+
+SelectionState Selectable::currentSelectionState() const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (m_pressed) return SelectionState::Pressed;
+  if (m_hovered) return SelectionState::Highlighted;
+  return SelectionState::Normal;
+}
+
+void Selectable::UpdateTint() {
+  const SelectionState s = currentSelectionState();
+  Graphic* g = targetGraphic.get();
+  if (!g || (mTinted && s == mShown)) return;
+  mShown = s;
+  mTinted = true;
+  switch (s) {
+    case SelectionState::Normal:
+      g->color = normalColor;
+      break;
+    case SelectionState::Highlighted:
+      g->color = highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      g->color = pressedColor;
+      break;
+    case SelectionState::Disabled:
+      g->color = disabledColor;
+      break;
+  }
+}
+
+void Selectable::OnEnable() {
+  mTinted = false;
+  UpdateTint();
+}
+
+void Selectable::OnDisable() { m_pressed = m_hovered = false; }
+
+// A canvas group may turn interaction off without telling anyone.
+void Selectable::Update() { UpdateTint(); }
+
+void Selectable::OnPointerDown(PointerEventData&) {
+  if (!IsInteractable()) return;
+  m_pressed = true;
+  UpdateTint();
+}
+
+void Selectable::OnPointerUp(PointerEventData&) {
+  m_pressed = false;
+  UpdateTint();
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+  m_hovered = true;
+  UpdateTint();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+  m_hovered = false;
+  UpdateTint();
+}
+
+}  // namespace skiff
