@@ -25,6 +25,9 @@
 #      null audio backend: AudioManager.PlaySound against creating and
 #      playing 1,000 AudioSources directly (bench_audio; prints manager /
 #      direct CPU per sound, goal <= 1.5)
+#   l  the UI toolkit, ratios measured in one run:
+#      l2 a frame of 2,000 controls (buttons, toggles, sliders, input
+#         fields) against the same screen static (bench_widgets; reported)
 #   e  loading 1000 sprites from 10 bundles through the asset manager vs
 #      reading and decoding the same PNG files with stb_image (goal: skiff
 #      at most 1.2 x the direct time, i.e. direct/skiff >= 0.83)
@@ -49,14 +52,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | l | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|l|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | l) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -69,10 +72,13 @@ if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
+elif [ "$WHICH" = l ]; then
+  cmake --build "$BUILD" --target bench_widgets >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
 else
-  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode >/dev/null
+  cmake --build "$BUILD" --target bench_hash bench_unzip bench_sprites bench_lua bench_frame bench_draw bench_audio skiff skiff-serve skiff-pack bench_pb_decode \
+    bench_widgets >/dev/null
 fi
 BIN_HASH="$BUILD/bench/bench_hash"
 BIN_UNZIP="$BUILD/bench/bench_unzip"
@@ -429,6 +435,29 @@ print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySou
 EOF
 }
 
+bench_l2() {
+  local dir="$WORK/l2"
+  mkdir -p "$dir"
+  ${PINNED}"$BUILD/bench/bench_widgets" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
+  python3 - "$dir/result.json" "$LABEL" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+def median(name):
+    for b in runs:
+        if b["run_name"] == name and b.get("aggregate_name") == "median":
+            return b["real_time"], b["time_unit"]
+    sys.exit(f"run.sh: no median for {name}")
+(live, unit), (still, _) = median("Controls"), median("Static")
+print(f"l2 a frame of 2,000 controls{sys.argv[2]}: controls {live:.3f} {unit}, the same screen static "
+      f"{still:.3f} {unit} (medians); controls/static = {live / still:.2f} (reported)")
+EOF
+}
+
+bench_l() {
+  bench_l2
+}
+
 case "$WHICH" in
   a) bench_a ;;
   b) bench_b ;;
@@ -439,5 +468,6 @@ case "$WHICH" in
   g) bench_g ;;
   h) bench_h ;;
   i) bench_i ;;
-  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i ;;
+  l) bench_l ;;
+  all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_l ;;
 esac

@@ -21,6 +21,13 @@ void Selectable::OnCreate() {
   if (!targetGraphic) targetGraphic = gameObject()->GetComponent<Graphic>();
 }
 
+void Selectable::setTargetGraphic(Graphic* g) {
+  if (Graphic* old = targetGraphic.get(); old && mTinted && old->color == mApplied) old->color = mBase;
+  targetGraphic = g;
+  mTinted = false;
+  UpdateTint();
+}
+
 void Selectable::setInteractable(bool on) {
   if (mInteractable == on) return;
   mInteractable = on;
@@ -43,23 +50,22 @@ SelectionState Selectable::currentSelectionState() const {
 void Selectable::UpdateTint() {
   const SelectionState s = currentSelectionState();
   Graphic* g = targetGraphic.get();
-  if (!g || (mTinted && s == mShown)) return;
+  if (!g) return;
+  Color tint = normalColor;
+  if (s == SelectionState::Highlighted) tint = highlightedColor;
+  if (s == SelectionState::Pressed) tint = pressedColor;
+  if (s == SelectionState::Disabled) tint = disabledColor;
+  // The graphic's own colour times the tint; a colour given to the graphic
+  // from code since the last tint becomes its own colour.
+  if (!mTinted || g->color != mApplied)
+    mBase = g->color;
+  else if (s == mShown && tint == mShownColor)
+    return;
   mShown = s;
+  mShownColor = tint;
   mTinted = true;
-  switch (s) {
-    case SelectionState::Normal:
-      g->color = normalColor;
-      break;
-    case SelectionState::Highlighted:
-      g->color = highlightedColor;
-      break;
-    case SelectionState::Pressed:
-      g->color = pressedColor;
-      break;
-    case SelectionState::Disabled:
-      g->color = disabledColor;
-      break;
-  }
+  mApplied = Color{mBase.r * tint.r, mBase.g * tint.g, mBase.b * tint.b, mBase.a * tint.a};
+  g->color = mApplied;
 }
 
 void Selectable::OnEnable() {

@@ -8,7 +8,7 @@ namespace skiff {
 enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 
 // Base of the controls: whether it takes input, and the tint its target
-// graphic shows for its state. The state colour replaces the graphic's
+// graphic shows for its state: the graphic's own colour times the state's
 // colour (normal is white: the graphic as authored).
 // Pressed while a pointer that went down on it is held, highlighted while
 // a pointer is over it, disabled when not interactable or a canvas group
@@ -31,6 +31,8 @@ class Selectable : public Behaviour,
   // Interactable, enabled, active and not turned off by a canvas group.
   bool IsInteractable() const;
   SelectionState currentSelectionState() const;
+  // Moves the tint to another graphic; the old one gets its own colour back.
+  void setTargetGraphic(Graphic* g);
   // Applies the state's tint now (tests and state changes made from code).
   void UpdateTint();
 
@@ -50,6 +52,9 @@ class Selectable : public Behaviour,
  private:
   bool mInteractable = true;
   SelectionState mShown = SelectionState::Normal;
+  Color mShownColor;
+  Color mBase;     // the graphic's own colour
+  Color mApplied;  // what the last tint gave it
   bool mTinted = false;
 };
 
