@@ -248,7 +248,6 @@ void InputField::Key(int key, bool shift) {
 }
 
 void InputField::Update() {
-  Selectable::Update();
   if (!mFocused) return;
   Engine* e = Engine::Instance();
   if (!e) return;

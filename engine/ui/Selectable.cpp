@@ -73,10 +73,10 @@ void Selectable::OnEnable() {
   UpdateTint();
 }
 
-void Selectable::OnDisable() { m_pressed = m_hovered = false; }
+// Colours set after the component was added show from the first frame.
+void Selectable::OnStart() { UpdateTint(); }
 
-// A canvas group may turn interaction off without telling anyone.
-void Selectable::Update() { UpdateTint(); }
+void Selectable::OnDisable() { m_pressed = m_hovered = false; }
 
 void Selectable::OnPointerDown(PointerEventData&) {
   if (!IsInteractable()) return;

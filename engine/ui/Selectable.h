@@ -12,7 +12,9 @@ enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 // colour (normal is white: the graphic as authored).
 // Pressed while a pointer that went down on it is held, highlighted while
 // a pointer is over it, disabled when not interactable or a canvas group
-// above turns interaction off.
+// above turns interaction off. No frame hook: the tint follows its own
+// events (pointers, enabling, starting, interactable), so a canvas group switched
+// off shows at the next of them (or UpdateTint); input is refused at once.
 class Selectable : public Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
@@ -38,8 +40,8 @@ class Selectable : public Behaviour,
 
   void OnCreate() override;
   void OnEnable() override;
+  void OnStart() override;
   void OnDisable() override;
-  void Update() override;
   void OnPointerDown(PointerEventData& eventData) override;
   void OnPointerUp(PointerEventData& eventData) override;
   void OnPointerEnter(PointerEventData& eventData) override;

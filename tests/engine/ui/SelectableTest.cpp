@@ -56,13 +56,18 @@ TEST_F(SelectableTest, TheTargetGraphicShowsTheStateTint) {
     EXPECT_EQ(g->color, c.tint) << c.what;
   }
 
-  // A canvas group above that turns interaction off disables it too.
+  // A canvas group above that turns interaction off disables it too: input
+  // at once, the tint with the next pointer over it.
   SceneObject* group = SceneObject::Create("Group", root->transform(), true);
   auto* cg = group->AddComponent<CanvasGroup>();
   b->transform()->SetParent(group->transform());
   cg->interactable = false;
-  Step();
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  In().Tap({200, 200});
+  Step(2);
   EXPECT_FALSE(b->IsInteractable());
+  EXPECT_EQ(clicks, 0);
   EXPECT_EQ(g->color, b->disabledColor);
 }
 
