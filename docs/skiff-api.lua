@@ -895,6 +895,7 @@ function Input.GetMouseButtonUp(button) end
 ---@field caretPosition integer The caret, in code points; setting it drops the selection.
 ---@field selectionAnchorPosition integer Where the selection starts, in code points.
 ---@field selectionFocusPosition integer Where the selection ends (the caret), in code points.
+---@field onValidateInput fun(a1: string, a2: integer, a3: integer): integer Asked for each typed character: (text, position, code point) -> the code point to insert, 0 to refuse.
 ---@field isFocused boolean Whether it takes the typed text now. (read-only)
 ---@field onValueChanged InputFieldEvent Raised with the text after each change. (read-only)
 ---@field onEndEdit InputFieldEvent Raised with the text when the edit ends. (read-only)

@@ -26,6 +26,10 @@ SKIFF_DEFINE_TYPE(InputField, Selectable::StaticType()) {
               "Where the selection starts, in code points.");
   t.readWrite("selectionFocusPosition", &InputField::selectionFocusPosition, &InputField::setSelectionFocusPosition,
               "Where the selection ends (the caret), in code points.");
+  t.readWrite(
+      "onValidateInput", [](const InputField& f) { return f.onValidateInput; },
+      [](InputField& f, InputField::Validator v) { f.onValidateInput = std::move(v); },
+      "Asked for each typed character: (text, position, code point) -> the code point to insert, 0 to refuse.");
   t.readOnly("isFocused", &InputField::isFocused, "Whether it takes the typed text now.");
   t.method("ActivateInputField", &InputField::ActivateInputField, "Focuses the field.");
   t.method("DeactivateInputField", &InputField::DeactivateInputField, "Ends the edit.");
@@ -189,6 +193,14 @@ bool InputField::Insert(char32_t c) {
   if (c == '\r') c = '\n';
   if (c == '\n' ? mLineType != LineType::MultiLineNewline : Control(c)) return false;
   if (c != '\n' && !(c = Validate(c))) return false;
+  if (onValidateInput) {
+    const int pos = std::min(mAnchor, mFocus);
+    const int got = onValidateInput(Encode(mCode), pos, static_cast<int>(c));
+    // What comes back is outside input too: no control characters, no surrogates.
+    if (got <= 0 || got > 0x10FFFF || (got >= 0xD800 && got <= 0xDFFF)) return false;
+    c = static_cast<char32_t>(got);
+    if (c == '\n' ? mLineType != LineType::MultiLineNewline : Control(c)) return false;
+  }
   const int selected = std::abs(mFocus - mAnchor);
   if (mLimit > 0 && Length() - selected >= mLimit) return false;
   DeleteSelection();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/ui/Selectable.h"
@@ -29,6 +30,10 @@ class InputField : public Selectable, public IPointerClickHandler {
   ObjectRef<Graphic> placeholder;
   InputFieldEvent onValueChanged;
   InputFieldEvent onEndEdit;
+  // Asked for each typed character the content type let through: (text,
+  // insert position, code point) -> the code point to insert, 0 to refuse.
+  using Validator = std::function<int(std::string, int, int)>;
+  Validator onValidateInput;
 
   const std::string& text() const { return mText; }
   // Set from code: cut to the limit, not validated; raises onValueChanged

@@ -138,6 +138,26 @@ TEST_F(InputFieldTest, ContentTypesLimitsAndLineTypesFilterWhatIsTyped) {
     EXPECT_EQ(f->text(), c.text) << c.text;
     EXPECT_EQ(f->textComponent->text, c.shown) << c.text;
   }
+  // A validator sees each character the content type let through, where
+  // it goes, and may change or refuse it; what it gives back is checked too.
+  f->DeactivateInputField();
+  f->setContentType(ContentType::Standard);
+  f->setCharacterLimit(0);
+  f->SetTextWithoutNotify("");
+  Log asked;
+  f->onValidateInput = [&](std::string text, int pos, int c) {
+    asked.push_back(text + "@" + std::to_string(pos));
+    if (c == 'x') return 0;
+    if (c == 'n') return 0x110000;  // past the last code point
+    if (c == 't') return 9;         // a control character
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  };
+  Tap({300, 300});
+  Type("axbntc");
+  Step();
+  EXPECT_EQ(f->text(), "ABC");
+  EXPECT_EQ(asked, (Log{"@0", "A@1", "A@1", "AB@2", "AB@2", "AB@2"}));
+  f->onValidateInput = nullptr;
   // Number fields are single-line whatever is asked.
   f->setContentType(ContentType::IntegerNumber);
   f->setLineType(LineType::MultiLineNewline);
