@@ -127,10 +127,13 @@ void Dropdown::Show() {
   RectTransform* itemRect = itemTemplate->rectTransform();
   const float step = itemRect->rect().height;
   const Vector2 first = itemRect->anchoredPosition();
+  // A decorator (CreateItem) may change the options, close the list or
+  // destroy the dropdown: each step checks what it uses.
+  const ObjectRef<DropdownItem> tplRef(itemTemplate);
   for (int i = 0; i < optionCount(); ++i) {
     DropdownItem* item = CreateItem(*itemTemplate);
-    if (!self) return;  // a decorator may destroy the dropdown
-    if (!item || !mList) continue;
+    if (!self || !mList || !tplRef || i >= optionCount()) return;
+    if (!item) continue;
     item->gameObject()->setName("Item " + std::to_string(i) + ": " + mOptions[i].text);
     item->gameObject()->SetActive(true);
     item->rectTransform()->setAnchoredPosition({first.x, first.y - step * static_cast<float>(i)});

@@ -195,7 +195,9 @@ bool InputField::Insert(char32_t c) {
   if (c != '\n' && !(c = Validate(c))) return false;
   if (onValidateInput) {
     const int pos = std::min(mAnchor, mFocus);
+    const ObjectRef<InputField> self(this);
     const int got = onValidateInput(Encode(mCode), pos, static_cast<int>(c));
+    if (!self) return false;  // the validator destroyed the field
     // What comes back is outside input too: no control characters, no surrogates.
     if (got <= 0 || got > 0x10FFFF || (got >= 0xD800 && got <= 0xDFFF)) return false;
     c = static_cast<char32_t>(got);
@@ -217,8 +219,11 @@ void InputField::Changed() {
 
 void InputField::Append(const std::string& typed) {
   bool changed = false;
-  for (char32_t c : TextGenerator::Decode(typed))
+  const ObjectRef<InputField> self(this);
+  for (char32_t c : TextGenerator::Decode(typed)) {
     if (c != 0xFFFD) changed = Insert(c) || changed;  // a broken byte is dropped, not shown
+    if (!self) return;
+  }
   if (changed) Changed();
 }
 
@@ -264,8 +269,10 @@ void InputField::Update() {
   Engine* e = Engine::Instance();
   if (!e) return;
   InputSystem& input = e->System<InputSystem>();
+  // Listeners may end the edit or destroy the field between two events.
+  const ObjectRef<InputField> self(this);
   for (const InputEvent& ev : std::vector<InputEvent>(input.frameEvents())) {
-    if (!mFocused) return;
+    if (!self || !mFocused) return;
     switch (ev.kind) {
       case InputEvent::Kind::Text:
         Append(ev.text);

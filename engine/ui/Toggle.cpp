@@ -33,7 +33,9 @@ void Toggle::Set(bool on, bool notify) {
   if (!on && mIsOn && g && !g->allowSwitchOff) on = true;
   if (on == mIsOn) return ShowGraphic();
   mIsOn = on;
+  const ObjectRef<Toggle> self(this);
   if (on && g) g->NotifyToggleOn(this, notify);
+  if (!self) return;  // a listener of another toggle destroyed this one
   ShowGraphic();
   if (notify) onValueChanged.Invoke(on);
 }

@@ -38,6 +38,13 @@ class UiEvent {
  public:
   using Callback = std::function<void(A...)>;
 
+  UiEvent() = default;
+  UiEvent(const UiEvent&) = delete;
+  UiEvent& operator=(const UiEvent&) = delete;
+  // A listener may destroy the event's owner: a call in progress then
+  // calls no one else.
+  ~UiEvent() { RemoveAllListeners(); }
+
   // Returns the token RemoveListener takes; 0 for an empty callback.
   int AddListener(Callback fn) {
     if (!fn) return 0;

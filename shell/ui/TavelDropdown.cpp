@@ -16,10 +16,13 @@ void TavelDropdown::SetBrocast(LuaFunction fn) {
 DropdownItem* TavelDropdown::CreateItem(DropdownItem& itemTemplate) {
   DropdownItem* item = Dropdown::CreateItem(itemTemplate);
   if (count < optionCount() && brocast) {
-    // The script may change the options or close the list: copy the text.
+    // The script may change the options, close the list or destroy the
+    // view: the text is copied and the view read back through its handle.
     const std::string text = options()[count].text;
+    const ObjectRef<DropdownItem> view(item);
     ++count;
     brocast.Call(text, item);
+    return view.get();
   }
   return item;
 }

@@ -187,5 +187,35 @@ TEST_F(InputFieldTest, EnterBreaksTheLineOfAMultiLineNewlineField) {
   EXPECT_EQ(ended, (Log{"a\nb"})) << "one end of edit";
 }
 
+TEST_F(InputFieldTest, AListenerOrValidatorThatDestroysTheFieldEndsItsWork) {
+  struct Case {
+    const char* what;
+    std::function<void(InputField*)> arm;
+  } cases[] = {
+      {"value changed",
+       [](InputField* f) {
+         f->onValueChanged.AddListener([f](const std::string&) { DestroyImmediate(f->gameObject()); });
+       }},
+      {"validator",
+       [](InputField* f) {
+         f->onValidateInput = [f](std::string, int, int c) {
+           DestroyImmediate(f->gameObject());
+           return c;
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    InputField* f = MakeField();
+    Tap({300, 300});
+    ASSERT_TRUE(f->isFocused()) << c.what;
+    c.arm(f);
+    Type("ab");
+    Type("cd");
+    In().Key(static_cast<int>(KeyCode::Backspace));
+    Step(2);
+    EXPECT_EQ(SceneObject::Find("Name"), nullptr) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace skiff

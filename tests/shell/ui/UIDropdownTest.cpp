@@ -10,7 +10,7 @@ namespace {
 
 const char* SCRIPT = R"(
 log = {}
-local function note(s) log[#log + 1] = s end
+function note(s) log[#log + 1] = s end
 function picked(i) note("func " .. i .. " " .. math.type_of(i)) end
 function decorate(text, item) note("brocast " .. text .. " " .. item.gameObject.name) end
 function widget() return SceneObject.Find("Dropdown"):GetComponent(UIDropdown) end
@@ -127,6 +127,44 @@ TEST_F(UIDropdownTest, TheDecoratorSeesEveryItemOfEachOpeningAndDestructionDrops
   EXPECT_EQ(mLua->state()->liveHandles(), before - 1) << "func released";
   dropdown->setValue(1);
   EXPECT_EQ(Taken(), "");
+}
+
+TEST_F(UIDropdownTest, ADecoratorThatChangesTheListOrDestroysItsPartsIsSurvived) {
+  ASSERT_TRUE(Run(R"(
+    local w = widget()
+    for _, t in ipairs({"Sword", "Bow", "Axe"}) do w:AddOption(t, nil) end
+    w:Refresh()
+    mode = ""
+    w:AddEvent(picked, function(text, item)
+      note("brocast " .. text)
+      if mode == "clear" then widget():Clear() end
+      if mode == "view" then Object.DestroyImmediate(item.gameObject) end
+      if mode == "close" then widget().mDropdown:Hide() end
+      if mode == "destroy" then Object.DestroyImmediate(SceneObject.Find("Dropdown")) end
+    end)
+  )"));
+  struct Case {
+    const char* mode;
+    const char* heard;
+  } cases[] = {
+      {"clear", "brocast Sword"},
+      {"close", "brocast Sword"},
+      {"view", "brocast Sword, brocast Bow, brocast Axe"},
+      {"destroy", "brocast Sword"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run(std::string("mode = '") + c.mode + "'"));
+    dropdown->Show();
+    EXPECT_EQ(Taken(), c.heard) << c.mode;
+    if (SceneObject::Find("Dropdown")) {
+      dropdown->Hide();
+      ASSERT_TRUE(
+          Run("widget():Clear() for _, t in ipairs({'Sword', 'Bow', 'Axe'}) do widget():AddOption(t, nil) end "
+              "widget():Refresh()"));
+    }
+    Step();
+  }
+  EXPECT_EQ(SceneObject::Find("Dropdown"), nullptr);
 }
 
 }  // namespace
