@@ -68,10 +68,7 @@ void Selectable::UpdateTint() {
   g->color = mApplied;
 }
 
-void Selectable::OnEnable() {
-  mTinted = false;
-  UpdateTint();
-}
+void Selectable::OnEnable() { UpdateTint(); }
 
 // Colours set after the component was added show from the first frame.
 void Selectable::OnStart() { UpdateTint(); }

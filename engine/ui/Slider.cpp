@@ -54,7 +54,8 @@ void Slider::setDirection(SliderDirection d) {
 float Slider::Clamp(float v) const {
   const float lo = std::min(mMin, mMax), hi = std::max(mMin, mMax);
   v = std::clamp(Finite(v, mValue), lo, hi);
-  if (mWhole) v = std::clamp(std::round(v), std::ceil(lo), std::floor(hi));
+  // A range with no whole number in it keeps the value unrounded.
+  if (mWhole && std::ceil(lo) <= std::floor(hi)) v = std::clamp(std::round(v), std::ceil(lo), std::floor(hi));
   return v;
 }
 

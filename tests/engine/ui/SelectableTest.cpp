@@ -56,6 +56,25 @@ TEST_F(SelectableTest, TheTargetGraphicShowsTheStateTint) {
     EXPECT_EQ(g->color, c.tint) << c.what;
   }
 
+  // Switched off and on again while highlighted, the graphic keeps its own
+  // colour under the tint.
+  In().Move({200, 200});
+  Step();
+  b->setEnabled(false);
+  b->setEnabled(true);
+  b->gameObject()->SetActive(false);
+  b->gameObject()->SetActive(true);
+  EXPECT_EQ(g->color, b->normalColor);
+  In().Move({600, 600});
+  Step();
+  g->color = Color{0.5f, 0.5f, 0.5f, 1};  // a colour of its own, given from code
+  In().Move({200, 200});
+  Step();
+  EXPECT_EQ(g->color, (Color{0.5f * 0, 0.5f * 1, 0.5f * 0, 1})) << "its own colour times the highlight";
+  In().Move({600, 600});
+  Step();
+  EXPECT_EQ(g->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+
   // A canvas group above that turns interaction off disables it too: input
   // at once, the tint with the next pointer over it.
   SceneObject* group = SceneObject::Create("Group", root->transform(), true);
@@ -68,7 +87,7 @@ TEST_F(SelectableTest, TheTargetGraphicShowsTheStateTint) {
   Step(2);
   EXPECT_FALSE(b->IsInteractable());
   EXPECT_EQ(clicks, 0);
-  EXPECT_EQ(g->color, b->disabledColor);
+  EXPECT_EQ(g->color, (Color{0.5f, 0, 0, 0.5f})) << "its own grey times the disabled tint";
 }
 
 TEST_F(SelectableTest, AButtonReportsEachTapWhileInteractableAndNothingElse) {

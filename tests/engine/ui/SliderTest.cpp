@@ -81,10 +81,15 @@ TEST_F(SliderTest, ADragFollowsThePointerWithinTheRangeAndWholeNumbersRound) {
   s->setMaxValue(5);
   EXPECT_EQ(s->value(), 5);
   EXPECT_EQ(values.back(), 5);
+  // A range holding no whole number keeps values as they are.
+  s->setMinValue(5.2f);
+  s->setMaxValue(5.6f);
+  s->setValue(5.5f);
+  EXPECT_FLOAT_EQ(s->value(), 5.5f);
   // Not interactable: taps change nothing.
   s->setInteractable(false);
   Tap({210, 300});
-  EXPECT_EQ(s->value(), 5);
+  EXPECT_FLOAT_EQ(s->value(), 5.5f);
 }
 
 }  // namespace
