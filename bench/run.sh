@@ -36,7 +36,9 @@
 #      walking and standing, reported)
 #   l  the UI toolkit, ratios in one run; l1: a scroll event of a virtualised
 #      list, N = 10 vs 1,000,000 entries (bench_scroll; prints both and
-#      1,000,000 / 10, goal <= 1.1); l3 a 1,000-character label's mesh
+#      1,000,000 / 10, goal <= 1.1); l2 a frame of 2,000 controls (buttons,
+#      toggles, sliders, input fields) against the same screen static
+#      (bench_widgets; reported); l3 a 1,000-character label's mesh
 #      rebuilt with both text effects (gradient, then spacing) against
 #      plain (bench_label; prints both / plain, reported)
 #   k2 a 512 x 512 UIScrapeImage brushed each frame (brush, Apply and the
@@ -66,14 +68,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l1 | l3 | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l1|l3|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l1 | l2 | l3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l1|l2|l3|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j | k | k1 | k2 | k3 | l | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k | k1 | k2 | k3 | l | l1 | l2 | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -85,7 +87,7 @@ fi
 # The world scene's programs (k runs every k entry).
 K_TARGETS="bench_path bench_scrape bench_walkers"
 # The UI toolkit's (l runs every l entry).
-L_TARGETS="bench_scroll bench_label"
+L_TARGETS="bench_scroll bench_widgets bench_label"
 if [ "$WHICH" = g ]; then
   cmake --build "$BUILD" --target bench_frame >/dev/null
 elif [ "$WHICH" = i ]; then
@@ -94,7 +96,7 @@ elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
 elif [ "$WHICH" = k ] || [ "$WHICH" = k1 ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
   cmake --build "$BUILD" --target $K_TARGETS >/dev/null
-elif [ "$WHICH" = l ] || [ "$WHICH" = l1 ] || [ "$WHICH" = l3 ]; then
+elif [ "$WHICH" = l ] || [ "$WHICH" = l1 ] || [ "$WHICH" = l2 ] || [ "$WHICH" = l3 ]; then
   cmake --build "$BUILD" --target $L_TARGETS >/dev/null
 elif [ "$WHICH" = h ]; then
   cmake --build "$BUILD" --target bench_draw skiff skiff-serve skiff-pack >/dev/null
@@ -320,26 +322,34 @@ bench_f() {
   ${PINNED}"$BUILD/bench/bench_lua" | sed 's/^/f /'
 }
 
-# Both scenes in one process, their repetitions interleaved so that a
-# change in the machine's load shows in both; medians of RUNS x 2.
-bench_g() {
-  local dir="$WORK/g"
+# gbench NAME PROGRAM [MIN_TIME]: a Google Benchmark program's repetitions
+# interleaved, so that a change in the machine's load shows in every case
+# (medians of RUNS x 2), into $WORK/NAME/result.json.
+gbench() {
+  local dir="$WORK/$1"
   mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_frame" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
-  python3 - "$dir/result.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b["real_time"], b["time_unit"]
-    sys.exit(f"run.sh: no median for {name}")
-(active, unit), (idle, _), (off, _) = median("Active"), median("Idle"), median("Deactivated")
-ratio = active / off
-print(f"g one frame over 10,000 objects{sys.argv[2]}: active {active:.3f} {unit}, idle {idle:.3f} {unit}, "
+  ${PINNED}"$BUILD/bench/$2" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time="${3:-0.2}" --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 ||
+    { cat "$dir/bench.txt" >&2; exit 1; }
+}
+
+# medians NAME: runs the Python on stdin with the medians of NAME's result
+# as `m` (by run name) and the cores label as `label`.
+medians() {
+  PYTHONPATH="$HERE" python3 -c "import sys
+from gbench import medians, median, verdict
+r = medians(sys.argv[1]); m = lambda name: median(r, name); label = sys.argv[2]
+exec(sys.stdin.read())" "$WORK/$1/result.json" "$LABEL"
+}
+
+bench_g() {
+  gbench g bench_frame
+  medians g <<'EOF'
+active, idle, off = (m(n)["real_time"] for n in ("Active", "Idle", "Deactivated"))
+unit, ratio = m("Active")["time_unit"], active / off
+print(f"g one frame over 10,000 objects{label}: active {active:.3f} {unit}, idle {idle:.3f} {unit}, "
       f"deactivated {off:.3f} {unit} (medians); idle/deactivated = {idle / off:.2f}; "
-      f"active/deactivated = {ratio:.2f} (goal <= 1.3: {'met' if ratio <= 1.3 else 'MISSED'})")
+      f"active/deactivated = {ratio:.2f} (goal <= 1.3: {verdict(ratio <= 1.3)})")
 EOF
 }
 
@@ -435,24 +445,14 @@ EOF
 }
 
 bench_i() {
-  local dir="$WORK/i"
-  mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_audio" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
-  python3 - "$dir/result.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-# CPU milliseconds per 1,000 sounds: microseconds per sound.
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b["cpu_time"]
-    sys.exit(f"run.sh: no median for {name}")
-manager, direct = median("Manager"), median("Direct")
+  gbench i bench_audio
+  # CPU milliseconds per 1,000 sounds: microseconds per sound.
+  medians i <<'EOF'
+manager, direct = m("Manager")["cpu_time"], m("Direct")["cpu_time"]
 ratio = manager / direct
-print(f"i 1,000 one-shot sounds in one second{sys.argv[2]}: AudioManager.PlaySound {manager:.2f} us, "
+print(f"i 1,000 one-shot sounds in one second{label}: AudioManager.PlaySound {manager:.2f} us, "
       f"AudioSources made directly {direct:.2f} us per sound, frames included (medians of CPU time); "
-      f"manager/direct = {ratio:.2f} (goal <= 1.5: {'met' if ratio <= 1.5 else 'MISSED'})")
+      f"manager/direct = {ratio:.2f} (goal <= 1.5: {verdict(ratio <= 1.5)})")
 EOF
 }
 
@@ -462,44 +462,25 @@ bench_j() {
 
 # k1: the path finder against a plain BFS.
 bench_k1() {
-  local dir="$WORK/k"
-  mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_path" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.5 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
-  python3 - "$dir/result.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b
-    sys.exit(f"run.sh: no median for {name}")
-astar, bfs = median("AStar"), median("BFS")
+  gbench k1 bench_path 0.5
+  medians k1 <<'EOF'
+astar, bfs = m("AStar"), m("BFS")
 ratio = astar["real_time"] / bfs["real_time"]
-print(f"k1 1,000 reachable pairs on 1024 x 1024, 30 % blocked{sys.argv[2]}: A* {astar['real_time']:.1f} ms "
+print(f"k1 1,000 reachable pairs on 1024 x 1024, 30 % blocked{label}: A* {astar['real_time']:.1f} ms "
       f"({astar['expanded']:.0f} cells expanded a path), BFS {bfs['real_time']:.1f} ms ({bfs['expanded']:.0f}) "
-      f"(medians); A*/BFS = {ratio:.2f} (goal <= 1.0: {'met' if ratio <= 1.0 else 'MISSED'})")
+      f"(medians); A*/BFS = {ratio:.2f} (goal <= 1.0: {verdict(ratio <= 1.0)})")
 EOF
 }
 
 # k3: engine CPU per frame over 2,000 walkers (null backend).
 bench_k3() {
-  local dir="$WORK/k3"
-  mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_walkers" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
-  python3 - "$dir/result.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b["cpu_time"], b["time_unit"], b.get("drawn", 0)
-    sys.exit(f"run.sh: no median for {name}")
-(walking, unit, drawn), (standing, _, _) = median("Walking"), median("Standing")
-print(f"k3 2,000 animated walkers on a 64 x 64 level{sys.argv[2]}: engine CPU per frame (null backend) "
-      f"{walking:.1f} {unit} walking, {standing:.1f} {unit} standing, {drawn:.0f} sprites drawn (medians); "
-      f"walking/standing = {walking / standing:.2f} (reported)")
+  gbench k3 bench_walkers
+  medians k3 <<'EOF'
+walk, stand = m("Walking"), m("Standing")
+walking, standing, unit = walk["cpu_time"], stand["cpu_time"], walk["time_unit"]
+print(f"k3 2,000 animated walkers on a 64 x 64 level{label}: engine CPU per frame (null backend) "
+      f"{walking:.1f} {unit} walking, {standing:.1f} {unit} standing, {walk.get('drawn', 0):.0f} sprites drawn "
+      f"(medians); walking/standing = {walking / standing:.2f} (reported)")
 EOF
 }
 
@@ -511,47 +492,39 @@ bench_k2() {
 
 # Both list sizes in one process, interleaved; medians of RUNS x 2.
 bench_l1() {
-  local dir="$WORK/l1"
-  mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_scroll" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/result.json" >"$dir/bench.txt" 2>&1 || { cat "$dir/bench.txt" >&2; exit 1; }
-  python3 - "$dir/result.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b["real_time"], b["time_unit"]
-    sys.exit(f"run.sh: no median for {name}")
-(small, unit), (large, _) = median("ScrollEvent/10"), median("ScrollEvent/1000000")
-ratio = large / small
-print(f"l1 a scroll event, N = 10 vs 1,000,000{sys.argv[2]}: {small:.3f} {unit} vs {large:.3f} {unit} (medians); "
-      f"1,000,000/10 = {ratio:.2f} (goal <= 1.1: {'met' if ratio <= 1.1 else 'MISSED'})")
+  gbench l1 bench_scroll
+  medians l1 <<'EOF'
+small, large = m("ScrollEvent/10")["real_time"], m("ScrollEvent/1000000")["real_time"]
+unit, ratio = m("ScrollEvent/10")["time_unit"], large / small
+print(f"l1 a scroll event, N = 10 vs 1,000,000{label}: {small:.3f} {unit} vs {large:.3f} {unit} (medians); "
+      f"1,000,000/10 = {ratio:.2f} (goal <= 1.1: {verdict(ratio <= 1.1)})")
+EOF
+}
+
+bench_l2() {
+  gbench l2 bench_widgets
+  medians l2 <<'EOF'
+live, still = m("Controls")["real_time"], m("Static")["real_time"]
+unit = m("Controls")["time_unit"]
+print(f"l2 a frame of 2,000 controls{label}: controls {live:.3f} {unit}, the same screen static "
+      f"{still:.3f} {unit} (medians); controls/static = {live / still:.2f} (reported)")
 EOF
 }
 
 # l3: the label rebuild, both effects against plain.
 bench_l3() {
-  local dir="$WORK/l"
-  mkdir -p "$dir"
-  ${PINNED}"$BUILD/bench/bench_label" --benchmark_repetitions=$((RUNS * 2)) --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$dir/label.json" >"$dir/label.txt" 2>&1 || { cat "$dir/label.txt" >&2; exit 1; }
-  python3 - "$dir/label.json" "$LABEL" <<'EOF'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    for b in runs:
-        if b["run_name"] == name and b.get("aggregate_name") == "median":
-            return b["cpu_time"], b["time_unit"]
-    sys.exit(f"run.sh: no median for {name}")
-(plain, unit), (both, _) = median("Plain"), median("BothEffects")
-print(f"l3 a 1,000-character label rebuilt{sys.argv[2]}: plain {plain:.1f} {unit}, gradient + spacing {both:.1f} {unit} "
+  gbench l3 bench_label
+  medians l3 <<'EOF'
+plain, both = m("Plain")["cpu_time"], m("BothEffects")["cpu_time"]
+unit = m("Plain")["time_unit"]
+print(f"l3 a 1,000-character label rebuilt{label}: plain {plain:.1f} {unit}, gradient + spacing {both:.1f} {unit} "
       f"(medians of CPU time); both/plain = {both / plain:.2f} (reported)")
 EOF
 }
 
 bench_l() {
   bench_l1
+  bench_l2
   bench_l3
 }
 
@@ -572,6 +545,7 @@ case "$WHICH" in
   k3) bench_k3 ;;
   l) bench_l ;;
   l1) bench_l1 ;;
+  l2) bench_l2 ;;
   l3) bench_l3 ;;
   all) bench_a; bench_b; bench_c; bench_d; bench_e; bench_f; bench_g; bench_h; bench_i; bench_j; bench_k; bench_l ;;
 esac

@@ -534,6 +534,30 @@ Behaviour = {}
 ---@field size Vector2 The box's width and height in local units.
 BoxCollider2D = {}
 
+---A control that reports taps.
+---@class Button : Selectable
+---@field onClick ButtonClickedEvent Raised by a tap while interactable. (read-only)
+Button = {}
+
+---A button's click: listeners take no arguments.
+---@class ButtonClickedEvent : Object
+---@field listenerCount integer The subscriptions. (read-only)
+ButtonClickedEvent = {}
+
+---Calls the function on every event from now on (once per call).
+---@param call fun()
+function ButtonClickedEvent:AddListener(call) end
+
+---Removes the latest subscription of the function.
+---@param call fun()
+function ButtonClickedEvent:RemoveListener(call) end
+
+---Removes every subscription.
+function ButtonClickedEvent:RemoveAllListeners() end
+
+---Calls every listener with the arguments.
+function ButtonClickedEvent:Invoke() end
+
 ---A message body: integers little-endian, floats big-endian, strings with a 16-bit byte count.
 ---@class ByteBuffer : Object
 ByteBuffer = {}
@@ -837,6 +861,17 @@ ContentSizeFitter = {}
 ---Fits again at the next frame.
 function ContentSizeFitter:SetDirty() end
 
+---@enum ContentType
+ContentType = {
+  Standard = 0,
+  IntegerNumber = 1,
+  DecimalNumber = 2,
+  Alphanumeric = 3,
+  Name = 4,
+  EmailAddress = 5,
+  Password = 6,
+}
+
 ---Forwards drags on its UI element to script functions, with the point in the parent's space.
 ---@class DragListener : Behaviour
 ---@field onBeginDrag function Called when a drag starts: onBeginDrag(go, eventData).
@@ -867,6 +902,78 @@ function DragListener:OnDrop(eventData) end
 ---@overload fun(trans: Transform): DragListener
 ---@overload fun(com: Component): DragListener
 function DragListener.Get(go) end
+
+---A choice among options, picked from a list that a tap opens.
+---@class Dropdown : Selectable
+---@field template RectTransform The inactive list the open list is copied from.
+---@field captionText Text Shows the chosen option's text.
+---@field captionImage Image Shows the chosen option's picture.
+---@field value integer The chosen option, 0-based; a new one raises onValueChanged.
+---@field optionCount integer The number of options. (read-only)
+---@field onValueChanged DropdownEvent Raised with the new option index. (read-only)
+Dropdown = {}
+
+---Chooses without raising the event.
+---@param value integer
+function Dropdown:SetValueWithoutNotify(value) end
+
+---Adds options with these texts.
+---@param texts string[]
+function Dropdown:AddOptions(texts) end
+
+---Adds an option with a text and a picture (or nil).
+---@param text string
+---@param image Sprite
+function Dropdown:AddOption(text, image) end
+
+---Removes every option.
+function Dropdown:ClearOptions() end
+
+---The text of an option (0-based), or "".
+---@param index integer
+---@return string
+function Dropdown:GetOptionText(index) end
+
+---Shows the chosen option in the caption.
+function Dropdown:RefreshShownValue() end
+
+---Whether the list is open.
+---@return boolean
+function Dropdown:IsExpanded() end
+
+---Opens the list.
+function Dropdown:Show() end
+
+---Closes the list.
+function Dropdown:Hide() end
+
+---A dropdown's new option index, 0-based.
+---@class DropdownEvent : Object
+---@field listenerCount integer The subscriptions. (read-only)
+DropdownEvent = {}
+
+---Calls the function on every event from now on (once per call).
+---@param call fun(a1: integer)
+function DropdownEvent:AddListener(call) end
+
+---Removes the latest subscription of the function.
+---@param call fun(a1: integer)
+function DropdownEvent:RemoveListener(call) end
+
+---Removes every subscription.
+function DropdownEvent:RemoveAllListeners() end
+
+---Calls every listener with the arguments.
+---@param value integer
+function DropdownEvent:Invoke(value) end
+
+---A row of an open dropdown list.
+---@class DropdownItem : Behaviour
+---@field text Text The option's label.
+---@field image Image The option's picture.
+---@field toggle Toggle Picks the option.
+---@field rectTransform RectTransform The row's rect. (read-only)
+DropdownItem = {}
 
 ---@enum Ease
 Ease = {
@@ -1065,6 +1172,54 @@ function Input.GetMouseButtonDown(button) end
 ---@return boolean
 function Input.GetMouseButtonUp(button) end
 
+---A text entry: a tap focuses it, Enter or a tap elsewhere ends the edit.
+---@class InputField : Selectable
+---@field textComponent Text The label that shows the text.
+---@field placeholder Graphic Shown while the text is empty.
+---@field text string The text; a new one raises onValueChanged.
+---@field characterLimit integer The most code points it takes; 0 for no limit.
+---@field contentType integer A ContentType value.
+---@field lineType integer A LineType value.
+---@field multiLine boolean Whether the text may hold line breaks or wrap. (read-only)
+---@field caretPosition integer The caret, in code points; setting it drops the selection.
+---@field selectionAnchorPosition integer Where the selection starts, in code points.
+---@field selectionFocusPosition integer Where the selection ends (the caret), in code points.
+---@field onValidateInput fun(a1: string, a2: integer, a3: integer): integer Asked for each typed character: (text, position, code point) -> the code point to insert, 0 to refuse.
+---@field isFocused boolean Whether it takes the typed text now. (read-only)
+---@field onValueChanged InputFieldEvent Raised with the text after each change. (read-only)
+---@field onEndEdit InputFieldEvent Raised with the text when the edit ends. (read-only)
+InputField = {}
+
+---Focuses the field.
+function InputField:ActivateInputField() end
+
+---Ends the edit.
+function InputField:DeactivateInputField() end
+
+---Sets the text without raising the event.
+---@param text string
+function InputField:SetTextWithoutNotify(text) end
+
+---An input field's text.
+---@class InputFieldEvent : Object
+---@field listenerCount integer The subscriptions. (read-only)
+InputFieldEvent = {}
+
+---Calls the function on every event from now on (once per call).
+---@param call fun(a1: string)
+function InputFieldEvent:AddListener(call) end
+
+---Removes the latest subscription of the function.
+---@param call fun(a1: string)
+function InputFieldEvent:RemoveListener(call) end
+
+---Removes every subscription.
+function InputFieldEvent:RemoveAllListeners() end
+
+---Calls every listener with the arguments.
+---@param value string
+function InputFieldEvent:Invoke(value) end
+
 ---@enum KeyCode
 KeyCode = {
   None = 0,
@@ -1212,6 +1367,13 @@ LayoutGroup = {}
 
 ---Lays out at the next frame.
 function LayoutGroup:SetDirty() end
+
+---@enum LineType
+LineType = {
+  SingleLine = 0,
+  MultiLineSubmit = 1,
+  MultiLineNewline = 2,
+}
 
 ---Owns the script state
 ---@class LuaClient : Behaviour
@@ -1958,6 +2120,20 @@ ScrollbarDirection = {
   TopToBottom = 3,
 }
 
+---Base of the controls: takes input or not, and tints its target graphic by state.
+---@class Selectable : Behaviour
+---@field targetGraphic Graphic The graphic the state tint goes to.
+---@field normalColor Color The tint when idle.
+---@field highlightedColor Color The tint while a pointer is over it.
+---@field pressedColor Color The tint while pressed.
+---@field disabledColor Color The tint when it takes no input.
+---@field interactable boolean Whether it takes input.
+Selectable = {}
+
+---Interactable, active and not turned off by a canvas group above.
+---@return boolean
+function Selectable:IsInteractable() end
+
 ---Draws a moved, coloured copy of its graphic's mesh behind it.
 ---@class Shadow : BaseMeshEffect
 ---@field effectColor Color The copy's colour.
@@ -1970,6 +2146,51 @@ SleepTimeout = {
   NeverSleep = -1,
   SystemSetting = -2,
 }
+
+---A value in a range, set by a tap or a drag along the control.
+---@class Slider : Selectable
+---@field fillRect RectTransform Stretched from the start to the value.
+---@field handleRect RectTransform Placed at the value.
+---@field direction integer A SliderDirection value.
+---@field minValue number The lowest value.
+---@field maxValue number The highest value.
+---@field wholeNumbers boolean Whether values are rounded.
+---@field value number The value; a new one raises onValueChanged.
+---@field normalizedValue number The value as 0 to 1 of the range.
+---@field onValueChanged SliderEvent Raised with the new value. (read-only)
+Slider = {}
+
+---Sets the value without raising the event.
+---@param value number
+function Slider:SetValueWithoutNotify(value) end
+
+---@enum SliderDirection
+SliderDirection = {
+  LeftToRight = 0,
+  RightToLeft = 1,
+  BottomToTop = 2,
+  TopToBottom = 3,
+}
+
+---A slider's new value.
+---@class SliderEvent : Object
+---@field listenerCount integer The subscriptions. (read-only)
+SliderEvent = {}
+
+---Calls the function on every event from now on (once per call).
+---@param call fun(a1: number)
+function SliderEvent:AddListener(call) end
+
+---Removes the latest subscription of the function.
+---@param call fun(a1: number)
+function SliderEvent:RemoveListener(call) end
+
+---Removes every subscription.
+function SliderEvent:RemoveAllListeners() end
+
+---Calls every listener with the arguments.
+---@param value number
+function SliderEvent:Invoke(value) end
 
 ---A region of a texture drawn as one picture.
 ---@class Sprite : Object
@@ -2123,6 +2344,64 @@ function TimerManager:StartTimer(value) end
 ---Cancels the timer's schedule.
 function TimerManager:StopTimer() end
 
+---An on/off control, alone or in a ToggleGroup.
+---@class Toggle : Selectable
+---@field graphic Graphic Shown while the toggle is on.
+---@field isOn boolean The state; setting a new one raises onValueChanged.
+---@field group ToggleGroup The group it belongs to, or nil.
+---@field onValueChanged ToggleEvent Raised with the new state. (read-only)
+Toggle = {}
+
+---Sets the state without raising the event.
+---@param value boolean
+function Toggle:SetIsOnWithoutNotify(value) end
+
+---A toggle's new state.
+---@class ToggleEvent : Object
+---@field listenerCount integer The subscriptions. (read-only)
+ToggleEvent = {}
+
+---Calls the function on every event from now on (once per call).
+---@param call fun(a1: boolean)
+function ToggleEvent:AddListener(call) end
+
+---Removes the latest subscription of the function.
+---@param call fun(a1: boolean)
+function ToggleEvent:RemoveListener(call) end
+
+---Removes every subscription.
+function ToggleEvent:RemoveAllListeners() end
+
+---Calls every listener with the arguments.
+---@param value boolean
+function ToggleEvent:Invoke(value) end
+
+---Keeps at most one of its toggles on.
+---@class ToggleGroup : Behaviour
+---@field allowSwitchOff boolean Whether the toggle that is on may be switched off.
+ToggleGroup = {}
+
+---Whether a toggle of the group is on.
+---@return boolean
+function ToggleGroup:AnyTogglesOn() end
+
+---Turns every toggle of the group off.
+---@param sendCallback boolean
+function ToggleGroup:SetAllTogglesOff(sendCallback) end
+
+---Turns the other toggles off.
+---@param toggle Toggle
+---@param sendCallback boolean
+function ToggleGroup:NotifyToggleOn(toggle, sendCallback) end
+
+---Adds a toggle.
+---@param toggle Toggle
+function ToggleGroup:RegisterToggle(toggle) end
+
+---Removes a toggle.
+---@param toggle Toggle
+function ToggleGroup:UnregisterToggle(toggle) end
+
 ---Position, rotation and scale relative to the parent, and the hierarchy.
 ---@class Transform : Component
 ---@field localPosition Vector3 Position relative to the parent.
@@ -2262,6 +2541,36 @@ UIDepth = {}
 
 ---Applies the order now.
 function UIDepth:Apply() end
+
+---A dropdown for the scripts: staged options, a selection handler and an item decorator.
+---@class UIDropdown : Behaviour
+---@field func function The selection handler, called with the chosen index (0-based).
+---@field mDropdown Dropdown The dropdown on the same object. (read-only)
+UIDropdown = {}
+
+---Stages an option (the sprite may be nil).
+---@param text string
+---@param sprite Sprite
+function UIDropdown:AddOption(text, sprite) end
+
+---Removes the first staged option with this text.
+---@param text string
+function UIDropdown:RemoveOption(text) end
+
+---Empties the staged options and the dropdown's.
+function UIDropdown:Clear() end
+
+---Gives the dropdown the staged options.
+function UIDropdown:Refresh() end
+
+---Sets the selection handler and the item decorator (or nil).
+---@param func function
+---@param brocast function
+function UIDropdown:AddEvent(func, brocast) end
+
+---Chooses an option (0-based) and reports it once.
+---@param index integer
+function UIDropdown:ShowDropItem(index) end
 
 ---A fog layer over a UI image that scripts clear with a soft round brush.
 ---@class UIFogImage : Behaviour

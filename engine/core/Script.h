@@ -52,6 +52,9 @@ class ScriptCallable {
   // False on a script error (logged with its traceback) or a gone state.
   virtual bool Call(std::span<const ScriptValue> args, ScriptValue* firstResult) = 0;
   virtual bool alive() const = 0;
+  // Whether both hold the same script function (a listener removed by the
+  // function that added it).
+  virtual bool SameFunction(const ScriptCallable& other) const { return this == &other; }
 };
 
 // The arguments of one call from a script (1-based; a method's receiver is

@@ -16,6 +16,10 @@ class LuaCallable final : public ScriptCallable {
     return CallWith(args, 1, firstResult);
   }
   bool alive() const override { return mFunction.alive(); }
+  bool SameFunction(const ScriptCallable& other) const override {
+    const auto* o = dynamic_cast<const LuaCallable*>(&other);
+    return o && mFunction.SameFunction(o->mFunction);
+  }
 
  private:
   bool CallWith(std::span<const ScriptValue> args, int results, ScriptValue* out);
@@ -70,6 +74,17 @@ void LuaFunction::Push(lua_State* L) const {
 void LuaFunction::Failed(lua_State* L) {
   LuaState::ReportError(lua_tostring(L, -1) ? lua_tostring(L, -1) : "script error");
   lua_pop(L, 2);
+}
+
+bool LuaFunction::SameFunction(const LuaFunction& other) const {
+  if (!*this || !other || mRef->core != other.mRef->core) return false;
+  if (mRef == other.mRef) return true;
+  lua_State* L = mRef->core->L;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mRef->ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, other.mRef->ref);
+  const bool same = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return same;
 }
 
 std::shared_ptr<ScriptCallable> LuaFunction::AsCallable() const { return std::make_shared<LuaCallable>(*this); }

@@ -71,6 +71,8 @@ class LuaFunction {
 
   // The host-facing callable over this function (typed callbacks).
   std::shared_ptr<ScriptCallable> AsCallable() const;
+  // Whether both handles refer to the same function of the same state.
+  bool SameFunction(const LuaFunction& other) const;
   // Pushes the function (nil when inert).
   void Push(lua_State* L) const;
 

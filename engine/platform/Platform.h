@@ -131,6 +131,11 @@ class Platform {
   // The system clipboard's text; a device without one keeps it in memory.
   virtual void SetClipboardText(const std::string& text) { mClipboard = text; }
   virtual std::string clipboardText() const { return mClipboard; }
+  // Text entry for a focused input field: the soft keyboard where there is
+  // one, and the device's text events.
+  virtual void StartTextInput() { mTextInput = true; }
+  virtual void StopTextInput() { mTextInput = false; }
+  bool textInputActive() const { return mTextInput; }
 
  protected:
   // Appends the events the device reported since the last call.
@@ -147,6 +152,7 @@ class Platform {
   int mTargetFrameRate = -1;
   int mSleepTimeout = static_cast<int>(SleepTimeout::SystemSetting);
   std::string mClipboard;
+  bool mTextInput = false;
 };
 
 // Makes the platform an engine runs on; an empty factory means the null one.

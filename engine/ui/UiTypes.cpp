@@ -2,14 +2,18 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/DropdownItem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/PointerEventData.h"
@@ -19,7 +23,11 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Shadow.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiEvent.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace skiff {
@@ -61,6 +69,33 @@ void RegisterUiTypes() {
                                    {"MinSize", FitMode::MinSize},
                                    {"PreferredSize", FitMode::PreferredSize}});
   RegisterInputTypes();
+  ButtonClickedEvent::StaticType();
+  ToggleEvent::StaticType();
+  SliderEvent::StaticType();
+  InputFieldEvent::StaticType();
+  DropdownEvent::StaticType();
+  Selectable::StaticType();
+  Button::StaticType();
+  Toggle::StaticType();
+  ToggleGroup::StaticType();
+  Slider::StaticType();
+  InputField::StaticType();
+  DropdownItem::StaticType();
+  Dropdown::StaticType();
+  DeclareEnum<SliderDirection>("SliderDirection", {{"LeftToRight", SliderDirection::LeftToRight},
+                                                   {"RightToLeft", SliderDirection::RightToLeft},
+                                                   {"BottomToTop", SliderDirection::BottomToTop},
+                                                   {"TopToBottom", SliderDirection::TopToBottom}});
+  DeclareEnum<ContentType>("ContentType", {{"Standard", ContentType::Standard},
+                                           {"IntegerNumber", ContentType::IntegerNumber},
+                                           {"DecimalNumber", ContentType::DecimalNumber},
+                                           {"Alphanumeric", ContentType::Alphanumeric},
+                                           {"Name", ContentType::Name},
+                                           {"EmailAddress", ContentType::EmailAddress},
+                                           {"Password", ContentType::Password}});
+  DeclareEnum<LineType>("LineType", {{"SingleLine", LineType::SingleLine},
+                                     {"MultiLineSubmit", LineType::MultiLineSubmit},
+                                     {"MultiLineNewline", LineType::MultiLineNewline}});
   DeclareEnum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                          {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                          {"WorldSpace", RenderMode::WorldSpace}});

@@ -5,9 +5,11 @@
 #include "shell/ui/EventListener.h"
 #include "shell/ui/LuaListener.h"
 #include "shell/ui/PointerListener.h"
+#include "shell/ui/TavelDropdown.h"
 #include "shell/ui/UIBaseBehaviour.h"
 #include "shell/ui/UIContentSize.h"
 #include "shell/ui/UIDelayCall.h"
+#include "shell/ui/UIDropdown.h"
 #include "shell/ui/UIFollower.h"
 #include "shell/ui/UIGradientText.h"
 #include "shell/ui/UIHollowMask.h"
@@ -76,5 +78,7 @@ void RegisterUiTypes() {
                              {"OutElastic", Ease::OutElastic},  {"InOutElastic", Ease::InOutElastic},
                              {"InBounce", Ease::InBounce},      {"OutBounce", Ease::OutBounce},
                              {"InOutBounce", Ease::InOutBounce}});
+  TavelDropdown::StaticType();
+  UIDropdown::StaticType();
 }
 }  // namespace skiff::shell

@@ -245,4 +245,16 @@ std::string SdlPlatform::clipboardText() const {
   return out;
 }
 
+void SdlPlatform::StartTextInput() {
+  Platform::StartTextInput();
+  SDL_StartTextInput();
+}
+
+void SdlPlatform::StopTextInput() {
+  Platform::StopTextInput();
+  // Desktops keep text events on (scripts read Input.inputString); only a
+  // soft keyboard is put away.
+  if (SDL_HasScreenKeyboardSupport()) SDL_StopTextInput();
+}
+
 }  // namespace skiff

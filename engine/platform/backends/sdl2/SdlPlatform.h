@@ -25,6 +25,8 @@ class SdlPlatform final : public Platform {
   DisplayInfo display() const override { return mDisplay; }
   void Quit() override {}
   void setSleepTimeout(int timeout) override;
+  void StartTextInput() override;
+  void StopTextInput() override;
   // The display's refresh rate, or 60 when it does not say.
   int defaultFrameRate() const override;
   // SDL's clipboard once the video is up; before, the memory one.
