@@ -753,6 +753,7 @@ CharacterFollower = {}
 ---@class Collider2D : Behaviour
 ---@field isTrigger boolean Reports enter and exit of overlapping colliders.
 ---@field offset Vector2 The shape's centre from the transform.
+---@field bounds Rect The shape's world-space axis-aligned bounds. (read-only)
 Collider2D = {}
 
 ---A part of a scene object; owned by it.
@@ -808,6 +809,17 @@ function Config.Set(data) end
 ---@return string
 ---@overload fun(key: string, def: string): string
 function Config.Get(key) end
+
+---Keeps the view of the virtual camera on its object inside a collider's bounds.
+---@class Confiner2D : Behaviour
+---@field boundingShape2D Collider2D The collider whose world bounds hold the view.
+Confiner2D = {}
+
+---The view centre moved so that a view of half extents half stays inside the bounds.
+---@param centre Vector2
+---@param half Vector2
+---@return Vector2
+function Confiner2D:Confine(centre, half) end
 
 ---@enum FillMethod
 FillMethod = {
@@ -2230,4 +2242,18 @@ VerticalWrapMode = {
   Truncate = 0,
   Overflow = 1,
 }
+
+---A 2D follow camera that drives the main camera each late update.
+---@class VirtualCamera2D : Behaviour
+---@field follow Transform The transform followed; nil: the camera stays.
+---@field orthographicSize number Half the visible height in world units.
+VirtualCamera2D = {}
+
+---Follows target from now on.
+---@param target Transform
+function VirtualCamera2D:SetFollow(target) end
+
+---Sets half the visible height.
+---@param size number
+function VirtualCamera2D:SetOrthographicSize(size) end
 

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera2d/Camera2dTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/device/DeviceTypes.h"
 #include "engine/lua/LuaTypes.h"
@@ -22,6 +23,7 @@ void RegisterEngineTypes() {
   RegisterUiTypes();
   RegisterPhysics2dTypes();
   RegisterTilemapTypes();
+  RegisterCamera2dTypes();
   RegisterLuaTypes();
 }
 }  // namespace skiff
