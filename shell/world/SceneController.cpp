@@ -145,11 +145,9 @@ void SceneController::OnCreate() {
 }
 
 void SceneController::OnStart() {
-  const ObjectRef<Component> self(this);
   HookCharacter();
   SetUpCamera();
   CallReady();
-  (void)self;
 }
 
 void SceneController::HookCharacter() {
@@ -178,12 +176,9 @@ void SceneController::SetUpCamera() {
     v->SetFollow(c->anim->transform());
   else if (c)
     Missing(MISSING_BODY, "body on mainCharacter to follow");
-  // The level's own confiner goes; a new one keeps the view in our bounds.
-  // The old one is disabled at once so that it no longer confines this frame.
-  if (Confiner2D* old = cam->GetComponent<Confiner2D>()) {
-    old->setEnabled(false);
-    Destroy(old);
-  }
+  // The level's own confiner goes at once (the camera reads the first one
+  // on its object); a new one keeps the view in our bounds.
+  while (Confiner2D* old = cam->GetComponent<Confiner2D>()) DestroyImmediate(old);
   Collider2D* bounds = GetComponent<Collider2D>();
   if (!bounds) {
     Missing(MISSING_BOUNDS, "bounding collider");

@@ -371,17 +371,25 @@ TEST_F(SceneControllerTest, DirectMovementIsCheckedAgainstTheGrid) {
 }
 
 TEST_F(SceneControllerTest, StartHooksTheCharacterAndPointsTheCameraAtItsBody) {
-  SceneController* c = Start(kCorridor, {3, 5, 0});
+  SceneController* c = Start(kCorridor, {0, 0, 0});  // in the corner: the view must be kept in
   SceneObject* cam = SceneObject::FindWithTag("VirtualCamera");
   ASSERT_NE(cam, nullptr);
   auto* v = cam->GetComponent<VirtualCamera2D>();
   EXPECT_EQ(v->follow.get(), c->mainCharacter->anim->transform());
+  const std::vector<Confiner2D*> confiners = cam->GetComponents<Confiner2D>();
+  ASSERT_EQ(confiners.size(), 1u) << "the level's confiner gave way to a new one at once";
+  EXPECT_EQ(confiners[0]->boundingShape2D.get(), c->GetComponent<Collider2D>());
+  // The view stays in the level's bounds from the first frame on.
+  const Camera* main = Camera::main();
+  ASSERT_NE(main, nullptr);
+  const float halfW = main->orthographicSize * main->aspect(), halfH = main->orthographicSize;
+  const Vector3 at = main->transform()->position();
+  const Rect b = c->GetComponent<Collider2D>()->bounds();
+  ASSERT_LE(2 * halfW, b.width);
+  ASSERT_LE(2 * halfH, b.height);
+  EXPECT_GE(at.x - halfW, b.x - 1e-4f);
+  EXPECT_GE(at.y - halfH, b.y - 1e-4f);
   Step(1);
-  std::vector<Confiner2D*> live;
-  for (Confiner2D* f : cam->GetComponents<Confiner2D>())
-    if (f->isActiveAndEnabled()) live.push_back(f);
-  ASSERT_EQ(live.size(), 1u) << "the level's confiner gave way to a new one";
-  EXPECT_EQ(live[0]->boundingShape2D.get(), c->GetComponent<Collider2D>());
   c->SetCameraSize(3);
   EXPECT_EQ(v->orthographicSize, 3);
   Transform* other = SceneObject::Create("Other")->transform();
@@ -412,6 +420,18 @@ TEST_F(SceneControllerTest, MissingPartsAreSkippedWithOneWarningEach) {
   EXPECT_FALSE(c->CheckBlock(0, 0));
   for (const char* part : {"block", "mainCharacter", "\"VirtualCamera\""})
     EXPECT_EQ(mConsole->Count(std::string("SceneController on Level: no ") + part), 1) << mConsole->Dump();
+  // A camera but no bounds: it follows, unconfined.
+  c->gameObject()->SetActive(false);
+  json unbounded = Level({"...", "..."});
+  unbounded["components"].erase(1);
+  unbounded["name"] = "Open";
+  SceneController* d = Make(unbounded);
+  Step(2);
+  EXPECT_EQ(mConsole->Count("SceneController on Open: no bounding collider"), 1) << mConsole->Dump();
+  ASSERT_NE(d, nullptr);
+  SceneObject* cam = SceneObject::FindWithTag("VirtualCamera");
+  ASSERT_NE(cam, nullptr);
+  EXPECT_TRUE(cam->GetComponents<Confiner2D>().empty()) << "nothing to confine to";
 }
 
 TEST_F(SceneControllerTest, SortingPutsLowerCharactersNearerAndForgetsDestroyedOnes) {
