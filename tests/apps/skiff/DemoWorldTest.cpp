@@ -81,6 +81,7 @@ TEST(DemoWorldTest, ReplayedPressesWalkTheLevelAndTheLastFrameMatches) {
   // The walk, in order; steps come at the start of every segment and then
   // every half second, so their number depends on the machine.
   std::vector<std::string> walk;
+  std::vector<std::string> door;  // what came before the door's trigger
   int steps = 0;
   bool started = false;
   for (const std::string& line : DemoLines(text)) {
@@ -88,6 +89,12 @@ TEST(DemoWorldTest, ReplayedPressesWalkTheLevelAndTheLastFrameMatches) {
     if (!started) continue;
     if (line.rfind("Demo: step from ", 0) == 0) {
       ++steps;
+      continue;
+    }
+    // Physics reports the door after its step: before or in the frame of
+    // the stop, whichever a slow frame makes it.
+    if (line == "Demo: entered door 1") {
+      door = walk;
       continue;
     }
     if (line.rfind("Demo: language", 0) == 0 || line.rfind("Demo: nobody", 0) == 0 || line.rfind("Demo: music", 0) == 0)
@@ -98,7 +105,6 @@ TEST(DemoWorldTest, ReplayedPressesWalkTheLevelAndTheLastFrameMatches) {
                       "Demo: world shown, village of 20 x 15 cells, the hero at (2, 5)",
                       "Demo: cell 5 10 pressed",
                       "Demo: walking 3 points to 5 10",
-                      "Demo: entered door 1",
                       "Demo: stop at (5, 10) facing 3",
                       "Demo: arrived at 5 10",
                       "Demo: cell 7 4 pressed",
@@ -109,6 +115,9 @@ TEST(DemoWorldTest, ReplayedPressesWalkTheLevelAndTheLastFrameMatches) {
                       "Demo: no way to 4 11",
                   }))
       << text;
+  ASSERT_GE(door.size(), 3u) << "the door's trigger was not entered on the way in\n" << text;
+  EXPECT_EQ(door[2], "Demo: walking 3 points to 5 10");
+  EXPECT_LE(door.size(), 5u) << "entered before the next press";
   EXPECT_NE(text.find("Demo: step from (2, 5) to (5, 5)"), std::string::npos) << "the first segment's step";
   EXPECT_NE(text.find("Demo: step from (5, 5) to (5, 9)"), std::string::npos) << "the second one's, 1 s ahead";
   EXPECT_NE(text.find("Demo: step from (5, 4) to (7, 4)"), std::string::npos);
