@@ -1938,6 +1938,103 @@ ScaleMode = {
   ScaleWithScreenSize = 1,
 }
 
+---The root of a world level: its path-finding grid, presses on the scene, walks and depth sorting.
+---@class SceneController : Behaviour
+---@field SortingTime number Unscaled seconds between two depth sorts.
+---@field size Vector2 The grid in cells (width, height), read when the controller is created.
+---@field block Tilemap The block layer: every cell holding a tile is blocked.
+---@field mainCharacter MainCharacterAnimation The player's character.
+---@field onReady fun() Called once the controller has started.
+---@field onClickScene fun(a1: integer, a2: integer) A press on the scene: the cell (x, y).
+---@field speed number Walking speed in units per second.
+SceneController = {}
+
+---Points for walking the player's character to a cell.
+---@param endX integer
+---@param endY integer
+---@return Vector3[]
+function SceneController:FindPath(endX, endY) end
+
+---The cell path from the player's character's cell.
+---@param endX integer
+---@param endY integer
+---@return Position[]
+function SceneController:FindPathRaw(endX, endY) end
+
+---The cell path between two points, as (X, Y, 0).
+---@param startPt Vector3
+---@param endPt Vector3
+---@return Vector3[]
+function SceneController:FindPathOther(startPt, endPt) end
+
+---Cells to corner points from start to end.
+---@param cells Position[]
+---@param startPt Vector3
+---@param endPt Vector3
+---@return Vector3[]
+function SceneController:Raster(cells, startPt, endPt) end
+
+---Walks the player's character along a point path.
+---@param path Vector3[]
+function SceneController:MovePath(path) end
+
+---Walks the player's character straight to a point.
+---@param pt Vector3
+function SceneController:MoveTo(pt) end
+
+---Moves the player's character along a direction.
+---@param dir Vector3
+function SceneController:MoveDirect(dir) end
+
+---Ends direct movement.
+function SceneController:StopDirect() end
+
+---True when the cell may not be stood on.
+---@param x integer
+---@param y integer
+---@return boolean
+function SceneController:CheckBlock(x, y) end
+
+---Blocks the cell.
+---@param x integer
+---@param y integer
+function SceneController:BlockCell(x, y) end
+
+---Opens the cell unless the block layer holds a tile there.
+---@param x integer
+---@param y integer
+function SceneController:UnblockCell(x, y) end
+
+---Opens the cell.
+---@param x integer
+---@param y integer
+function SceneController:UnblockCell2(x, y) end
+
+---The cost of entering the cell (1 or more, or inf).
+---@param x integer
+---@param y integer
+---@param cost number
+function SceneController:SetCellCost(x, y, cost) end
+
+---Adds a character to depth sorting.
+---@param chr Transform
+function SceneController:AddChr(chr) end
+
+---Removes a character from depth sorting.
+---@param chr Transform
+function SceneController:RemoveChr(chr) end
+
+---Sorts the characters by depth now.
+function SceneController:SortingChr() end
+
+---Half the visible height in world units.
+---@param dis number
+function SceneController:SetCameraSize(dis) end
+
+---The camera follows this transform.
+---@param target Transform
+function SceneController:SetCameraFollow(target) end
+
 ---Scenes, built from the built-in resources by index.
 ---@class SceneManager
 ---@field activeSceneIndex integer The index of the loaded scene; -1 before the first. (read-only)

@@ -35,15 +35,23 @@ int KeyCode(std::string name) {
 
 }  // namespace
 
-const std::vector<PlatformEvent>& Replay::EventsAt(int64_t frame) const {
+const std::vector<PlatformEvent>& Replay::EventsAt(size_t section, int64_t frame) const {
   static const std::vector<PlatformEvent> none;
-  auto it = mEvents.find(frame);
-  return it == mEvents.end() ? none : it->second;
+  if (section >= mSections.size()) return none;
+  const auto& events = mSections[section].events;
+  auto it = events.find(frame);
+  return it == events.end() ? none : it->second;
+}
+
+int64_t Replay::lastFrame() const {
+  const auto& events = mSections[0].events;
+  return events.empty() ? 0 : events.rbegin()->first;
 }
 
 size_t Replay::size() const {
   size_t n = 0;
-  for (const auto& [frame, events] : mEvents) n += events.size();
+  for (const Section& section : mSections)
+    for (const auto& [frame, events] : section.events) n += events.size();
   return n;
 }
 
@@ -65,19 +73,26 @@ bool Replay::Load(const std::string& path, std::string* error) {
 }
 
 bool Replay::Parse(const std::string& text, std::string* error) {
-  mEvents.clear();
+  mSections.assign(1, Section{});
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto fail = [&](const std::string& why) {
       *error = "line " + std::to_string(number) + ": " + why;
-      mEvents.clear();
+      mSections.assign(1, Section{});
       return false;
     };
     std::istringstream in(line);
     std::string first;
     if (!(in >> first) || first[0] == '#') continue;
+    if (first == "after") {
+      std::string marker;
+      std::getline(in >> std::ws, marker);
+      if (marker.empty()) return fail("after needs the text of a log line to wait for");
+      mSections.push_back({marker, {}});
+      continue;
+    }
     int64_t frame = 0;
     try {
       size_t used = 0;
@@ -90,7 +105,7 @@ bool Replay::Parse(const std::string& text, std::string* error) {
     std::string kind;
     if (!(in >> kind)) return fail("an event kind must follow the frame");
 
-    auto add = [&](int64_t at, const PlatformEvent& e) { mEvents[at].push_back(e); };
+    auto add = [&](int64_t at, const PlatformEvent& e) { mSections.back().events[at].push_back(e); };
     if (kind == "down" || kind == "move" || kind == "up" || kind == "tap") {
       PlatformEvent e;
       if (!(in >> e.x >> e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))

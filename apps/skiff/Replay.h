@@ -14,6 +14,12 @@
 // back), return (enter), space, tab, backspace, delete, up, down, left,
 // right, home, end, f1 to f12. Blank lines and lines starting with # are
 // skipped.
+//
+//   after TEXT                  the lines below count their frames from the
+//                               frame in which a log line containing TEXT
+//                               was written (looked for once the lines
+//                               above began), so that input can wait for a
+//                               screen however long loading took
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,14 +36,25 @@ class Replay {
   // Reads and parses a file (at most a few MiB).
   bool Load(const std::string& path, std::string* error);
 
-  // The events of one frame, in the file's order.
-  const std::vector<PlatformEvent>& EventsAt(int64_t frame) const;
-  // The last frame with an event; 0 when there is none.
-  int64_t lastFrame() const { return mEvents.empty() ? 0 : mEvents.rbegin()->first; }
+  // The events of one frame of the lines before any "after", in the
+  // file's order.
+  const std::vector<PlatformEvent>& EventsAt(int64_t frame) const { return EventsAt(0, frame); }
+  // The events of one frame of a section: 0 the lines before any "after",
+  // then one per "after" line.
+  const std::vector<PlatformEvent>& EventsAt(size_t section, int64_t frame) const;
+  size_t sections() const { return mSections.size(); }
+  // The text section `section` waits for ("" for the first).
+  const std::string& marker(size_t section) const { return mSections[section].after; }
+  // The last frame with an event in the first section; 0 when there is none.
+  int64_t lastFrame() const;
   size_t size() const;
 
  private:
-  std::map<int64_t, std::vector<PlatformEvent>> mEvents;
+  struct Section {
+    std::string after;
+    std::map<int64_t, std::vector<PlatformEvent>> events;
+  };
+  std::vector<Section> mSections{1};
 };
 
 }  // namespace skiff::app

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -101,11 +102,16 @@ int main(int argc, char** argv) {
   }
 
   std::atomic<bool> seen{false};
+  // The replay section whose marker is looked for, and whether it came.
+  std::atomic<size_t> nextSection{1};
+  std::atomic<bool> marked{false};
   skiff::Console::Subscribe([&](skiff::LogLevel, const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (!until.empty() && line.find(until) != std::string::npos) seen = true;
+    const size_t next = nextSection;
+    if (next < replay.sections() && line.find(replay.marker(next)) != std::string::npos) marked = true;
   });
 
   skiff::shell::RegisterShell();
@@ -136,12 +142,18 @@ int main(int argc, char** argv) {
 
   skiff::Platform& platform = engine.platform();
   int64_t frame = 0;
+  std::vector<int64_t> sectionStart{0};  // the frame each begun section counts from
   while (frames == 0 || frame < frames) {
     // Real-time runs are paced by the platform; fixed steps run flat out.
     const float dt = fixedDt > 0 ? static_cast<float>(fixedDt) : platform.PaceFrame();
     ++frame;
-    for (const skiff::PlatformEvent& e : replay.EventsAt(frame)) platform.Post(e);
+    for (size_t s = 0; s < sectionStart.size(); ++s)
+      for (const skiff::PlatformEvent& e : replay.EventsAt(s, frame - sectionStart[s])) platform.Post(e);
     engine.Step(dt);
+    if (marked.exchange(false)) {
+      sectionStart.push_back(frame);
+      ++nextSection;
+    }
     if (seen || engine.quitRequested()) break;
   }
 

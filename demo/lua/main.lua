@@ -2,6 +2,7 @@
 local hello = require "game.hello"
 local items = require "database.items"  -- a data script of the update
 local language = require "game.language"  -- before any bundle opens: it picks the language
+local world = require "game.world"
 
 -- Builds the main screen from its template in the ui_main bundle.
 local function ShowMainView()
@@ -30,6 +31,9 @@ function main()
   -- that they already restarted once.
   if SceneObject.Find("DemoRestarted") then
     Util.Log("Demo: scripts running again after ExitGame")
+    -- The world screen takes the presses from here on.
+    view:SetActive(false)
+    world.Show()
     return
   end
   Object.DontDestroyOnLoad(SceneObject.Create("DemoRestarted"))

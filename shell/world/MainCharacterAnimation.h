@@ -49,6 +49,9 @@ class MainCharacterAnimation : public CharacterAnimation {
   static bool SplitTriggerName(const std::string& name, std::string& first, std::string& second);
 
  protected:
+  // Walks paths through BeginMove so that points in place loop, not recurse.
+  friend class SceneController;
+
   MoveStart BeginMove(Vector3 target, float speed) override;
 
   Vector3 m_Offset{0.8f, 0.8f, 0};  // the second probe point of direct movement

@@ -6,6 +6,7 @@
 #include "shell/world/CharacterFollower.h"
 #include "shell/world/MainCharacterAnimation.h"
 #include "shell/world/PlayerCharacterAnimation.h"
+#include "shell/world/SceneController.h"
 #include "shell/world/UICharacter.h"
 #include "shell/world/UIFogImage.h"
 #include "shell/world/UIImageAnimation.h"
@@ -26,6 +27,7 @@ void RegisterWorldTypes() {
   UICharacter::StaticType();
   UIFogImage::StaticType();
   UIScrapeImage::StaticType();
+  SceneController::StaticType();
   // Scripts reach these as CharacterAnimation.Status and UICharacter.Status.
   using S = CharacterAnimation::Status;
   DeclareEnum<S>("CharacterAnimation.Status",

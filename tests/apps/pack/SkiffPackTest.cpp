@@ -29,6 +29,7 @@
 #include "shell/core/AppConst.h"
 #include "shell/screen/LangManager.h"
 #include "shell/util/Util.h"
+#include "shell/world/SceneController.h"
 #include "tests/support/ShellFixture.h"
 
 namespace skiff::shell {
@@ -281,6 +282,19 @@ TEST_F(SkiffPackTest, TiledMapsBecomeLevelsWhoseTilesAreSpritesOfTheirTilesets) 
   EXPECT_FALSE(block->HasTile(5, 10));  // its door
   EXPECT_NE(demo->transform()->Find("walls")->gameObject()->GetComponent<Tilemap>()->GetTile(5, 10), nullptr);
   EXPECT_NE(demo->transform()->Find("door_1"), nullptr);
+  // Its controller made the grid from the packed size and block layer.
+  auto* scene = demo->GetComponent<shell::SceneController>();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->grid().width(), 20);
+  EXPECT_EQ(scene->grid().height(), 15);
+  EXPECT_TRUE(scene->CheckBlock(3, 10));
+  EXPECT_FALSE(scene->CheckBlock(5, 10));
+  EXPECT_FALSE(block->gameObject()->activeSelf());
+  const std::vector<Vector3> way = scene->FindPathOther({2, 5, 0}, {5, 10, 0});
+  ASSERT_GE(way.size(), 2u);
+  EXPECT_EQ(way.back(), Vector3(5, 10, 0));
+  EXPECT_EQ(way[way.size() - 2], Vector3(5, 9, 0)) << "the door opens to the south";
+  EXPECT_TRUE(scene->FindPathOther({2, 5, 0}, {5, 11, 0}).empty()) << "the house";
 }
 
 TEST_F(SkiffPackTest, RefusedMapsNameTheFileAndTheReason) {

@@ -52,6 +52,33 @@ TEST(ReplayTest, ReadsEventsByFrame) {
   EXPECT_TRUE(r.EventsAt(7).empty());
 }
 
+TEST(ReplayTest, SectionsAfterALogLineCountTheirOwnFrames) {
+  Replay r;
+  std::string error;
+  ASSERT_TRUE(
+      r.Parse("2 tap 1 1\n"
+              "after Demo: world shown\n"
+              "1 tap 5 6\n"
+              "3 key a\n"
+              "after Demo: arrived at 3 4\n"
+              "2 down 7 8\n",
+              &error))
+      << error;
+  ASSERT_EQ(r.sections(), 3u);
+  EXPECT_EQ(r.marker(0), "");
+  EXPECT_EQ(r.marker(1), "Demo: world shown");
+  EXPECT_EQ(r.marker(2), "Demo: arrived at 3 4");
+  EXPECT_EQ(r.size(), 7u);
+  EXPECT_EQ(r.lastFrame(), 3) << "the first section's own";
+  ASSERT_EQ(r.EventsAt(1, 1).size(), 1u);
+  EXPECT_EQ(r.EventsAt(1, 1)[0].x, 5);
+  EXPECT_EQ(r.EventsAt(1, 2)[0].type, T::PointerUp);
+  EXPECT_EQ(r.EventsAt(1, 4)[0].type, T::KeyUp);
+  EXPECT_EQ(r.EventsAt(2, 2)[0].x, 7);
+  EXPECT_TRUE(r.EventsAt(0, 1).empty());
+  EXPECT_TRUE(r.EventsAt(3, 2).empty()) << "no such section";
+}
+
 TEST(ReplayTest, RejectsBadLinesNamingThem) {
   struct Case {
     const char* text;
@@ -74,6 +101,7 @@ TEST(ReplayTest, RejectsBadLinesNamingThem) {
       {"1 text", "line 1: text needs something to type"},
       {"1 swipe 1 2", "line 1: unknown event \"swipe\" (down, move, up, tap, key, keydown, keyup, text)"},
       {"1000000000 tap 1 2", "line 1: a tap needs a frame after it"},
+      {"1 tap 1 2\nafter   ", "line 2: after needs the text of a log line to wait for"},
   };
   for (const Case& c : cases) {
     Replay r;
