@@ -186,11 +186,13 @@ TEST_F(Physics2DTest, LeavingMidOverlapReportsTheExits) {
     SceneObject* door = Door("door", {0.5f, 0});
     Frame();
     ASSERT_EQ(Take().size(), 2u);
+    // Held by reference: a case may destroy either.
+    const ObjectRef<SceneObject> refs[] = {walker, door};
     c.leave(walker, door);
     Frame();
     Frame();
     EXPECT_EQ(Take(), c.exits);
-    for (const ObjectRef<SceneObject>& o : {ObjectRef<SceneObject>(walker), ObjectRef<SceneObject>(door)})
+    for (const ObjectRef<SceneObject>& o : refs)
       if (o.get()) DestroyImmediate(o.get());
     Take();
     EXPECT_EQ(mEngine->System<Physics2DSystem>().colliderCount(), 0u);
