@@ -159,6 +159,11 @@ void InputField::ShowCaret() {
   }
   RectTransform* tr = text->rectTransform();
   if (!tr) return;
+  if (caret && caret->rectTransform()->parent() != tr->parent()) {
+    // The text moved elsewhere: a new caret beside it.
+    Destroy(caret->gameObject());
+    caret = nullptr;
+  }
   if (!caret) {
     // Beside the text, just before it: drawn under it, in the same rect.
     SceneObject* o = SceneObject::Create("Caret", tr->parent(), true);
@@ -168,7 +173,6 @@ void InputField::ShowCaret() {
     mCaret = caret;
   }
   RectTransform* cr = caret->rectTransform();
-  if (cr->parent() != tr->parent()) return;  // the text moved elsewhere: keep no stale caret
   cr->setAnchorMin(tr->anchorMin());
   cr->setAnchorMax(tr->anchorMax());
   cr->setPivot(tr->pivot());

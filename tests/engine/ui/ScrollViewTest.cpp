@@ -244,6 +244,20 @@ TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsByItsStepAndStopsAtTheEdges) {
     EXPECT_EQ(changes.size(), c.y == c.start ? 0u : 1u) << c.what << ": each move reported once";
     EXPECT_FLOAT_EQ(In().mouseScrollDelta().y, c.steps.y) << c.what;
   }
+  // A view across only takes the wheel's turn down as a move on to the
+  // right (open edges: the content is no wider than the view).
+  scroll->horizontal = true;
+  scroll->vertical = false;
+  scroll->movementType = MovementType::Unrestricted;
+  content->setAnchoredPosition({0, 100});
+  In().Scroll({200, 200}, {0, -2});
+  Step();
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, -40);
+  EXPECT_FLOAT_EQ(Y(), 100);
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  scroll->movementType = MovementType::Elastic;
+  content->setAnchoredPosition({0, 100});
   // The platform's wheel comes the same way.
   auto* platform = dynamic_cast<NullPlatform*>(&Engine::Instance()->platform());
   ASSERT_NE(platform, nullptr);
