@@ -1185,6 +1185,10 @@ function Input.GetMouseButtonUp(button) end
 ---@field selectionAnchorPosition integer Where the selection starts, in code points.
 ---@field selectionFocusPosition integer Where the selection ends (the caret), in code points.
 ---@field onValidateInput fun(a1: string, a2: integer, a3: integer): integer Asked for each typed character: (text, position, code point) -> the code point to insert, 0 to refuse.
+---@field caretColor Color The caret's colour.
+---@field selectionColor Color The colour under the selected text.
+---@field caretWidth number The caret's width, in canvas units.
+---@field caretBlinkRate number Caret blinks a second, on unscaled time; 0: steady.
 ---@field isFocused boolean Whether it takes the typed text now. (read-only)
 ---@field onValueChanged InputFieldEvent Raised with the text after each change. (read-only)
 ---@field onEndEdit InputFieldEvent Raised with the text when the edit ends. (read-only)
@@ -1656,6 +1660,7 @@ function PlayerCharacterAnimation:MovePath(path, speed) end
 ---@field position Vector2 Screen pixels, origin bottom-left.
 ---@field pressPosition Vector2 Where the pointer went down.
 ---@field delta Vector2 Movement since the pointer's last event.
+---@field scrollDelta Vector2 Wheel steps of the current scroll, up and right positive; zero outside a scroll.
 ---@field clickCount integer Taps in a row on the same object.
 ---@field clickTime number Unscaled time of the last press.
 ---@field dragging boolean Whether a drag is under way.
@@ -2158,6 +2163,7 @@ ScreenMatchMode = {
 ---@field elasticity number Elastic: about the seconds the spring takes back into bounds.
 ---@field inertia boolean Whether the content goes on moving after a drag.
 ---@field decelerationRate number The share of the velocity kept after one second.
+---@field scrollSensitivity number Units the content moves per mouse wheel step.
 ---@field horizontalScrollbar Scrollbar The scroll bar following the x position.
 ---@field verticalScrollbar Scrollbar The scroll bar following the y position.
 ---@field onValueChanged fun(a1: Vector2) Called with the normalised position whenever the content moved.
@@ -2186,6 +2192,10 @@ function ScrollView:OnDrag(eventData) end
 ---The drag entry point: the drag ended.
 ---@param eventData PointerEventData
 function ScrollView:OnEndDrag(eventData) end
+
+---The wheel entry point: scrolls by the event's scrollDelta.
+---@param eventData PointerEventData
+function ScrollView:OnScroll(eventData) end
 
 ---A bar with a handle whose place is a value from 0 to 1.
 ---@class Scrollbar : Behaviour

@@ -28,6 +28,10 @@ InputEvent FromPlatform(const PlatformEvent& p) {
     case PlatformEventType::KeyUp:
       e.kind = InputEvent::Kind::KeyUp;
       break;
+    case PlatformEventType::Scroll:
+      e.kind = InputEvent::Kind::Scroll;
+      e.scroll = {p.scrollX, p.scrollY};
+      break;
     default:
       e.kind = InputEvent::Kind::Text;
       break;
@@ -87,6 +91,14 @@ void InputSystem::Key(int key, int64_t frame) {
   Inject(InputEvent::Key(InputEvent::Kind::KeyUp, key), frame + 1);
 }
 
+void InputSystem::Scroll(Vector2 p, Vector2 steps, int64_t frame) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Scroll;
+  e.position = p;
+  e.scroll = steps;
+  Inject(std::move(e), frame);
+}
+
 size_t InputSystem::pending() const { return mScheduled.size(); }
 
 Touch InputSystem::GetTouch(int index) const {
@@ -111,9 +123,8 @@ void InputSystem::BeginFrame() {
     t.deltaPosition = {};
   }
   for (const PlatformEvent& p : mEngine.platformEvents()) {
-    if (p.type == PlatformEventType::Scroll) mScroll += {p.scrollX, p.scrollY};
     if (IsPointer(p.type) || p.type == PlatformEventType::KeyDown || p.type == PlatformEventType::KeyUp ||
-        p.type == PlatformEventType::Text)
+        p.type == PlatformEventType::Text || p.type == PlatformEventType::Scroll)
       Take(FromPlatform(p));
   }
   // Injected events of earlier frames that never ran (a frame was skipped
@@ -141,6 +152,9 @@ void InputSystem::Take(const InputEvent& e) {
       return;
     case InputEvent::Kind::Text:
       mText += e.text;
+      return;
+    case InputEvent::Kind::Scroll:
+      mScroll += e.scroll;
       return;
     default:
       break;

@@ -14,7 +14,7 @@ namespace skiff {
 // One pointer or key event as the frame sees it: from the platform, or
 // injected by a test or a replay.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text };
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Scroll };
   Kind kind = Kind::PointerDown;
   Vector2 position;    // screen pixels, origin bottom-left
   int pointerId = -1;  // a finger's id; the mouse is -1
@@ -22,6 +22,7 @@ struct InputEvent {
   bool touch = false;
   int key = 0;  // a KeyCode value
   std::string text;
+  Vector2 scroll;  // Scroll: wheel steps (up and right positive) at position
 
   static InputEvent Pointer(Kind k, Vector2 p, int pointerId = -1, bool touch = false) {
     InputEvent e;
@@ -58,7 +59,7 @@ struct Touch {
 // comes in (-1: the next frame to run); a tap is a press in that frame and
 // a release in the next, a drag a press at the first point, one move a
 // frame along the path and a release at the last point a frame later, a
-// key a press and a release a frame later.
+// key a press and a release a frame later, a scroll one wheel event.
 class InputSystem final : public EngineSystem {
  public:
   explicit InputSystem(Engine& engine);
@@ -70,6 +71,8 @@ class InputSystem final : public EngineSystem {
   void Tap(Vector2 p, int64_t frame = -1, int pointerId = -1);
   void Drag(const std::vector<Vector2>& path, int64_t frame = -1, int pointerId = -1);
   void Key(int key, int64_t frame = -1);
+  // Wheel steps (up and right positive) with the mouse at p.
+  void Scroll(Vector2 p, Vector2 steps, int64_t frame = -1);
   // Injected events not delivered yet.
   size_t pending() const;
 

@@ -47,4 +47,10 @@ struct IDropHandler {
   virtual void OnDrop(PointerEventData& eventData) = 0;
 };
 
+// A mouse wheel turned over this object (scrollDelta holds the steps).
+struct IScrollHandler {
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& eventData) = 0;
+};
+
 }  // namespace skiff

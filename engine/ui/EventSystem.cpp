@@ -64,6 +64,7 @@ const auto CallBeginDrag = SKIFF_HANDLER_CALL(IBeginDragHandler, OnBeginDrag);
 const auto CallDrag = SKIFF_HANDLER_CALL(IDragHandler, OnDrag);
 const auto CallEndDrag = SKIFF_HANDLER_CALL(IEndDragHandler, OnEndDrag);
 const auto CallDrop = SKIFF_HANDLER_CALL(IDropHandler, OnDrop);
+const auto CallScroll = SKIFF_HANDLER_CALL(IScrollHandler, OnScroll);
 #undef SKIFF_HANDLER_CALL
 
 // The object and its ancestors, innermost first.
@@ -96,6 +97,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 
 void EventSystem::Process(const InputEvent& e) {
   using Kind = InputEvent::Kind;
+  if (e.kind == Kind::Scroll) return Scroll(e);
   if (e.kind != Kind::PointerDown && e.kind != Kind::PointerMove && e.kind != Kind::PointerUp) return;
   const int id = e.touch ? e.pointerId : -1 - std::clamp(e.button, 0, 2);
   PointerState& state = mPointers[id];
@@ -146,6 +148,23 @@ void EventSystem::Process(const InputEvent& e) {
     default:
       break;
   }
+}
+
+void EventSystem::Scroll(const InputEvent& e) {
+  PointerState& state = mPointers[-1];
+  if (!state.data) {
+    state.data = std::make_unique<PointerEventData>();
+    state.data->pointerId = -1;
+    state.data->position = e.position;
+  }
+  const std::vector<RaycastResult> hits = GraphicRaycaster::RaycastAll(e.position);
+  SceneObject* target = hits.empty() ? nullptr : HandlerOf<IScrollHandler>(hits.front().graphic->gameObject());
+  if (!target) return;
+  // The wheel's data is the mouse's, holding the steps for this call only.
+  const ObjectRef<PointerEventData> d(state.data.get());
+  d->scrollDelta = e.scroll;
+  CallScroll(target, *d);
+  if (d) d->scrollDelta = {};
 }
 
 void EventSystem::Enter(PointerEventData& d, SceneObject* target) {

@@ -26,6 +26,8 @@ namespace skiff {
 // - Up goes to the press; a tap goes to it when the release is over the
 //   same click handler; after a drag, drop goes to the nearest drop handler
 //   under the release, then end drag to the dragged object.
+// - A wheel event goes to the nearest IScrollHandler up from the object
+//   under it, with the mouse's data holding the steps.
 // Handlers run guarded: what they throw is logged and the event goes on.
 class EventSystem final : public EngineSystem {
  public:
@@ -50,6 +52,7 @@ class EventSystem final : public EngineSystem {
   void Press(PointerEventData& d, SceneObject* target);
   void DragStep(PointerEventData& d);
   void Release(PointerEventData& d, SceneObject* target);
+  void Scroll(const InputEvent& e);
 
   Engine& mEngine;
   std::map<int, PointerState> mPointers;

@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -30,6 +31,10 @@ SKIFF_DEFINE_TYPE(InputField, Selectable::StaticType()) {
       "onValidateInput", [](const InputField& f) { return f.onValidateInput; },
       [](InputField& f, InputField::Validator v) { f.onValidateInput = std::move(v); },
       "Asked for each typed character: (text, position, code point) -> the code point to insert, 0 to refuse.");
+  t.field("caretColor", &InputField::caretColor, "The caret's colour.");
+  t.field("selectionColor", &InputField::selectionColor, "The colour under the selected text.");
+  t.field("caretWidth", &InputField::caretWidth, "The caret's width, in canvas units.");
+  t.field("caretBlinkRate", &InputField::caretBlinkRate, "Caret blinks a second, on unscaled time; 0: steady.");
   t.readOnly("isFocused", &InputField::isFocused, "Whether it takes the typed text now.");
   t.method("ActivateInputField", &InputField::ActivateInputField, "Focuses the field.");
   t.method("DeactivateInputField", &InputField::DeactivateInputField, "Ends the edit.");
@@ -131,11 +136,89 @@ void InputField::DeactivateInputField() {
   if (!mFocused) return;
   mFocused = false;
   mAnchor = mFocus;
+  if (InputFieldCaret* c = mCaret.get()) c->SetQuads({});
   if (Engine* e = Engine::Instance()) e->platform().StopTextInput();
   onEndEdit.Invoke(mText);
 }
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+
+void InputField::OnDestroy() {
+  if (InputFieldCaret* c = mCaret.get()) Destroy(c->gameObject());
+  mCaret = nullptr;
+}
+
+void InputField::LateUpdate() { ShowCaret(); }
+
+void InputField::ShowCaret() {
+  Text* text = textComponent.get();
+  InputFieldCaret* caret = mCaret.get();
+  if (!mFocused || !text || !text->isActiveAndEnabled()) {
+    if (caret) caret->SetQuads({});
+    return;
+  }
+  RectTransform* tr = text->rectTransform();
+  if (!tr) return;
+  if (caret && caret->rectTransform()->parent() != tr->parent()) {
+    // The text moved elsewhere: a new caret beside it.
+    Destroy(caret->gameObject());
+    caret = nullptr;
+  }
+  if (!caret) {
+    // Beside the text, just before it: drawn under it, in the same rect.
+    SceneObject* o = SceneObject::Create("Caret", tr->parent(), true);
+    o->transform()->SetSiblingIndex(tr->GetSiblingIndex());
+    caret = o->AddComponent<InputFieldCaret>();
+    caret->raycastTarget = false;
+    mCaret = caret;
+  }
+  RectTransform* cr = caret->rectTransform();
+  cr->setAnchorMin(tr->anchorMin());
+  cr->setAnchorMax(tr->anchorMax());
+  cr->setPivot(tr->pivot());
+  cr->setSizeDelta(tr->sizeDelta());
+  cr->setAnchoredPosition(tr->anchoredPosition());
+  cr->setLocalRotation(tr->localRotation());
+  cr->setLocalScale(tr->localScale());
+
+  const double now = Time::unscaledTime();
+  if (mAnchor != mShownAnchor || mFocus != mShownFocus || mText != mShownText) {
+    mShownAnchor = mAnchor;
+    mShownFocus = mFocus;
+    mShownText = mText;
+    mBlinkStart = now;
+  }
+  const std::vector<CaretStop> stops = text->caretStops();
+  auto stop = [&](int p) { return stops[static_cast<size_t>(std::clamp(p, 0, static_cast<int>(stops.size()) - 1))]; };
+  std::vector<InputFieldCaret::Quad> quads;
+  if (stops.empty()) {
+    caret->SetQuads({});
+    return;
+  }
+  if (mAnchor != mFocus) {
+    // One highlight per line the selection touches.
+    const int from = std::min(mAnchor, mFocus), to = std::max(mAnchor, mFocus);
+    auto add = [&](int a, int b) {
+      const CaretStop l = stop(a), r = stop(b);
+      if (r.x > l.x) quads.push_back({{l.x, l.bottom, r.x - l.x, l.top - l.bottom}, selectionColor});
+    };
+    int start = from;
+    for (int p = from + 1; p <= to; ++p)
+      if (stop(p).top != stop(p - 1).top) {
+        add(start, p - 1);
+        start = p;
+      }
+    add(start, to);
+  } else {
+    const float rate = std::isfinite(caretBlinkRate) ? caretBlinkRate : 0;
+    const double period = rate > 0 ? 1.0 / rate : 0;
+    const bool on = period <= 0 || std::fmod(now - mBlinkStart, period) < period / 2;
+    const float w = std::isfinite(caretWidth) ? std::clamp(caretWidth, 0.0f, 100.0f) : 1.0f;
+    const CaretStop c = stop(mFocus);
+    if (on && w > 0) quads.push_back({{c.x, c.bottom, w, c.top - c.bottom}, caretColor});
+  }
+  caret->SetQuads(std::move(quads));
+}
 
 void InputField::OnEnable() {
   Selectable::OnEnable();

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/ui/InputFieldCaret.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiEvent.h"
@@ -22,7 +23,9 @@ enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 // (0: none); a number field keeps one sign, first, and one decimal point;
 // a name capitalises each word; an e-mail keeps one '@'. The text shows
 // in textComponent (a password as one '*' a code point), the placeholder
-// while the text is empty.
+// while the text is empty. While focused, the selection shows highlighted
+// and, with none, a caret blinks (on unscaled time) where typing goes; both
+// are drawn under the text by an InputFieldCaret made beside it.
 class InputField : public Selectable, public IPointerClickHandler {
   SKIFF_OBJECT(InputField)
  public:
@@ -34,6 +37,10 @@ class InputField : public Selectable, public IPointerClickHandler {
   // insert position, code point) -> the code point to insert, 0 to refuse.
   using Validator = std::function<int(std::string, int, int)>;
   Validator onValidateInput;
+  Color caretColor{0.2f, 0.2f, 0.2f, 1};
+  Color selectionColor{0.66f, 0.81f, 1, 0.75f};
+  float caretWidth = 1;          // canvas units
+  float caretBlinkRate = 0.85f;  // blinks a second; 0: steady
 
   const std::string& text() const { return mText; }
   // Set from code: cut to the limit, not validated; raises onValueChanged
@@ -69,7 +76,11 @@ class InputField : public Selectable, public IPointerClickHandler {
   void OnPointerClick(PointerEventData& eventData) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
+  void LateUpdate() override;
+  // What shows the caret (null until the field was first focused).
+  InputFieldCaret* caret() const { return mCaret.get(); }
 
  private:
   void SetText(const std::string& text, bool notify);
@@ -81,6 +92,7 @@ class InputField : public Selectable, public IPointerClickHandler {
   void Show();
   int Length() const { return static_cast<int>(mCode.size()); }
   int ClampPos(int p) const;
+  void ShowCaret();
 
   std::u32string mCode;  // the text in code points
   std::string mText;     // the same, UTF-8
@@ -91,6 +103,11 @@ class InputField : public Selectable, public IPointerClickHandler {
   int mFocus = 0;
   bool mFocused = false;
   int64_t mFocusFrame = -1;
+  ObjectRef<InputFieldCaret> mCaret;
+  // The blink starts over whenever the caret moves or the text changes.
+  double mBlinkStart = 0;
+  int mShownAnchor = -1, mShownFocus = -1;
+  std::string mShownText;
 };
 
 }  // namespace skiff

@@ -10,6 +10,8 @@ SKIFF_DEFINE_TYPE(PointerEventData, Object::StaticType()) {
   t.field("position", &PointerEventData::position, "Screen pixels, origin bottom-left.");
   t.field("pressPosition", &PointerEventData::pressPosition, "Where the pointer went down.");
   t.field("delta", &PointerEventData::delta, "Movement since the pointer's last event.");
+  t.field("scrollDelta", &PointerEventData::scrollDelta,
+          "Wheel steps of the current scroll, up and right positive; zero outside a scroll.");
   t.field("clickCount", &PointerEventData::clickCount, "Taps in a row on the same object.");
   t.field("clickTime", &PointerEventData::clickTime, "Unscaled time of the last press.");
   t.field("dragging", &PointerEventData::dragging, "Whether a drag is under way.");

@@ -21,6 +21,7 @@ class PointerEventData final : public Object {
   Vector2 position;       // screen pixels, origin bottom-left
   Vector2 pressPosition;  // where it went down
   Vector2 delta;          // since the last event of this pointer
+  Vector2 scrollDelta;    // wheel steps of the current scroll (up and right positive)
   int clickCount = 0;     // taps in a row on the same object
   float clickTime = 0;    // unscaled time of the last press
   bool dragging = false;

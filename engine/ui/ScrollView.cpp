@@ -22,6 +22,7 @@ SKIFF_DEFINE_TYPE(ScrollView, Behaviour::StaticType()) {
   t.field("elasticity", &ScrollView::elasticity, "Elastic: about the seconds the spring takes back into bounds.");
   t.field("inertia", &ScrollView::inertia, "Whether the content goes on moving after a drag.");
   t.field("decelerationRate", &ScrollView::decelerationRate, "The share of the velocity kept after one second.");
+  t.field("scrollSensitivity", &ScrollView::scrollSensitivity, "Units the content moves per mouse wheel step.");
   t.field("horizontalScrollbar", &ScrollView::horizontalScrollbar, "The scroll bar following the x position.");
   t.field("verticalScrollbar", &ScrollView::verticalScrollbar, "The scroll bar following the y position.");
   t.field("onValueChanged", &ScrollView::onValueChanged,
@@ -57,6 +58,13 @@ SKIFF_DEFINE_TYPE(ScrollView, Behaviour::StaticType()) {
          if (d) self.OnEndDrag(*d);
        },
        "The drag entry point: the drag ended.")
+      .params("eventData");
+  t.method(
+       "OnScroll",
+       +[](ScrollView& self, PointerEventData* d) {
+         if (d) self.OnScroll(*d);
+       },
+       "The wheel entry point: scrolls by the event's scrollDelta.")
       .params("eventData");
 }
 
@@ -237,6 +245,32 @@ void ScrollView::OnDrag(PointerEventData& d) {
 void ScrollView::OnEndDrag(PointerEventData& d) {
   if (d.button != 0) return;
   mDragging = false;
+}
+
+void ScrollView::OnScroll(PointerEventData& d) {
+  RectTransform* c = content.get();
+  if (!viewRect() || !c || !isActiveAndEnabled() || !Finite(d.scrollDelta) || !std::isfinite(scrollSensitivity)) return;
+  UpdateBounds();
+  // Wheel up shows what is above: the content goes down.
+  Vector2 delta{d.scrollDelta.x, -d.scrollDelta.y};
+  // A view on one axis takes the wheel's larger turn on it: down or right
+  // goes on to what follows (below, or to the right).
+  if (vertical && !horizontal) {
+    if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+    delta.x = 0;
+  }
+  if (horizontal && !vertical) {
+    if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = -delta.y;
+    delta.y = 0;
+  }
+  if (!horizontal) delta.x = 0;
+  if (!vertical) delta.y = 0;
+  Vector2 position = c->anchoredPosition() + delta * scrollSensitivity;
+  // A wheel never pulls past the edge, whatever the movement type:
+  // there is no release to spring back from.
+  if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - c->anchoredPosition());
+  SetContentAnchoredPosition(position);
+  UpdateBounds();
 }
 
 void ScrollView::OnEnable() {

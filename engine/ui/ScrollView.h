@@ -19,8 +19,13 @@ enum class MovementType { Unrestricted, Elastic, Clamped };
 // spring that brings content dragged past its bounds back in. The content
 // position is settled in LateUpdate; value changed is raised there, once,
 // whenever the content moved since the last frame (whoever moved it), with
-// the normalised position (0: left / bottom, 1: right / top).
-class ScrollView : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+// the normalised position (0: left / bottom, 1: right / top). The mouse
+// wheel moves it too, by scrollSensitivity units a step.
+class ScrollView : public Behaviour,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
   SKIFF_OBJECT(ScrollView)
  public:
   using ValueChanged = std::function<void(Vector2)>;
@@ -33,6 +38,9 @@ class ScrollView : public Behaviour, public IBeginDragHandler, public IDragHandl
   float elasticity = 0.1f;  // seconds the spring takes, about
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
+  // Units the content moves per wheel step; the wheel never takes it past
+  // its edges (there is no release to spring back from).
+  float scrollSensitivity = 20;
   ObjectRef<Scrollbar> horizontalScrollbar;
   ObjectRef<Scrollbar> verticalScrollbar;
   // The script's listener, raised after the host's.
@@ -62,6 +70,7 @@ class ScrollView : public Behaviour, public IBeginDragHandler, public IDragHandl
   void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnEndDrag(PointerEventData& eventData) override;
+  void OnScroll(PointerEventData& eventData) override;
 
   void OnEnable() override;
   void OnDisable() override;

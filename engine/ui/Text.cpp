@@ -92,6 +92,17 @@ Vector2 Text::PreferredSize() const {
   return size;
 }
 
+std::vector<CaretStop> Text::caretStops() const {
+  std::vector<CaretStop> stops;
+  FontFace* face = FaceOf(*this);
+  if (!face) return stops;
+  const Canvas* c = canvas();
+  const TextSettings s = Settings(c && c->effectiveRenderMode() != RenderMode::WorldSpace ? c->scaleFactor() : 1.0f);
+  VertexHelper vh;
+  TextGenerator::Populate(TextGenerator::Decode(text), *face, s, vh, nullptr, &stops);
+  return stops;
+}
+
 float Text::preferredWidth() const { return PreferredSize().x; }
 float Text::preferredHeight() const { return PreferredSize().y; }
 

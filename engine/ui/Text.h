@@ -38,6 +38,9 @@ class Text : public Graphic {
   // The size the text takes on one line per line feed, in local units.
   float preferredWidth() const;
   float preferredHeight() const;
+  // Where a caret stands before each code point of `text`, and after the
+  // last, as laid out now (local units); empty without a font.
+  std::vector<CaretStop> caretStops() const;
 
  protected:
   bool FillDraw(DrawItem& out) const override;

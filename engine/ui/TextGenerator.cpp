@@ -44,7 +44,7 @@ bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
 }  // namespace
 
 void TextGenerator::Populate(const std::u32string& text, FontFace& face, const TextSettings& s, VertexHelper& vh,
-                             Vector2* size) {
+                             Vector2* size, std::vector<CaretStop>* stops) {
   const int fontSize = std::max(1, s.fontSize);
   const float scale = s.scale > 0 && std::isfinite(s.scale) ? s.scale : 1.0f;
   const int px =
@@ -103,6 +103,7 @@ void TextGenerator::Populate(const std::u32string& text, FontFace& face, const T
     const float top = v == 0 ? r.y + r.height : v == 1 ? r.y + (r.height + height) / 2 : r.y + height;
     // Pens on whole screen pixels keep glyphs sharp.
     auto snap = [scale](float x) { return std::round(x * scale) / scale; };
+    if (stops) stops->clear();
 
     for (size_t li = 0; li < lines.size(); ++li) {
       const Line& l = lines[li];
@@ -110,6 +111,7 @@ void TextGenerator::Populate(const std::u32string& text, FontFace& face, const T
       const bool hidden = s.verticalOverflow == VerticalWrapMode::Truncate && baseline + desc < r.y - 1e-3f;
       float pen = snap(h == 0 ? r.x : h == 1 ? r.x + (r.width - l.width) / 2 : r.x + r.width - l.width);
       for (size_t i = l.start; i < l.end; ++i) {
+        if (stops) stops->push_back({pen, baseline + desc, baseline + asc});
         const GlyphInfo& g = glyphs[i];
         if (g.drawn && !hidden) {
           const float x0 = pen + static_cast<float>(g.bearingX) * k;
@@ -130,6 +132,7 @@ void TextGenerator::Populate(const std::u32string& text, FontFace& face, const T
         }
         if (text[i] != U'\n') pen += advance(i);
       }
+      if (stops && li + 1 == lines.size()) stops->push_back({pen, baseline + desc, baseline + asc});
     }
     if (size) *size = {widest, height};
     if (face.generation() == generation) return;

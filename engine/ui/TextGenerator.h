@@ -23,6 +23,13 @@ struct TextSettings {
   Color32 color;
 };
 
+// Where a caret stands before a code point: the pen on its line (x, local
+// units) and the line's extent from descender to ascender.
+struct CaretStop {
+  float x = 0;
+  float bottom = 0, top = 0;
+};
+
 // Lays text out with a face's glyph metrics: one quad for every code point,
 // line feeds and spaces included, zero-size (at the pen) where nothing is
 // drawn. Lines break at line feeds and, when wrapping, at the last space
@@ -32,9 +39,11 @@ class TextGenerator {
  public:
   static std::u32string Decode(std::string_view utf8);
   // Appends the quads to `vh`; the width and height the text takes, in
-  // local units, go to `size` when given.
+  // local units, go to `size` when given; the caret stops, one before each
+  // code point and one after the last (a line feed's stop ends its line),
+  // to `stops`.
   static void Populate(const std::u32string& text, FontFace& face, const TextSettings& s, VertexHelper& vh,
-                       Vector2* size = nullptr);
+                       Vector2* size = nullptr, std::vector<CaretStop>* stops = nullptr);
 };
 
 }  // namespace skiff

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -168,6 +169,71 @@ TEST_F(ControlsScreenshotTest, InputFieldsAndAnOpenDropdown) {
   ASSERT_TRUE(d->IsExpanded());
   EXPECT_EQ(secret->textComponent->text, "*******");
   EXPECT_TRUE(test::MatchesReference(img, "ui_controls_text"));
+}
+
+TEST_F(ControlsScreenshotTest, AFocusedFieldShowsItsSelectionThenACaretBlinkingOnUnscaledTime) {
+  if (!NeedFont()) GTEST_SKIP() << "no CJK font: tools/bootstrap installs fonts-wqy-microhei";
+  Image* bg = Place("Field", {10, 60, 140, 30}, {0.95f, 0.95f, 0.85f, 1});
+  auto* f = bg->gameObject()->AddComponent<InputField>();
+  f->textComponent = Label("", bg->transform(), {14, 60, 132, 30});
+  f->textComponent->color = {0, 0, 0, 1};
+  f->caretColor = {0.9f, 0.1f, 0.1f, 1};  // no glyph is red
+  f->caretWidth = 2;
+  f->caretBlinkRate = 1;
+  f->selectionColor = {0.6f, 0.8f, 1, 1};
+  f->setText("Ann");
+  Shot();
+  EXPECT_EQ(f->caret(), nullptr) << "nothing is made for a field never focused";
+
+  // A tap focuses it with the whole text selected: highlighted under the
+  // glyphs, from the text's start to its end.
+  In().Tap({80, 75});
+  Step(2);
+  ASSERT_TRUE(f->isFocused());
+  const FrameImage& selected = Shot();
+  ASSERT_NE(f->caret(), nullptr);
+  ASSERT_EQ(f->caret()->quads().size(), 1u);
+  const Rect hl = f->caret()->quads()[0].rect;  // the label's local units: pixels from (14, 60)
+  EXPECT_FLOAT_EQ(hl.x, 0);
+  EXPECT_NEAR(hl.width, f->textComponent->preferredWidth(), 0.5f);
+  EXPECT_EQ(At(selected, 15, static_cast<int>(60 + hl.y + 1)), 0x99ccffffu) << "below the baseline, left";
+  EXPECT_EQ(At(selected, static_cast<int>(14 + hl.width + 2), 75), At(selected, 145, 85)) << "past the text";
+  EXPECT_TRUE(test::MatchesReference(selected, "ui_input_selection"));
+
+  // The caret at the end, then blinking: on for half a second, off for
+  // half, on unscaled time (a paused game still blinks).
+  f->setCaretPosition(3);
+  const FrameImage& caret = Shot();
+  ASSERT_EQ(f->caret()->quads().size(), 1u);
+  const Rect c = f->caret()->quads()[0].rect;
+  EXPECT_NEAR(c.x, hl.width, 0.5f);
+  EXPECT_FLOAT_EQ(c.width, 2);
+  EXPECT_EQ(At(caret, static_cast<int>(14 + c.x), 75), 0xe61a1affu);
+  EXPECT_TRUE(test::MatchesReference(caret, "ui_input_caret"));
+  Time::setTimeScale(0);
+  std::vector<int> runs{1};  // frames in each on or off stretch, from the shot on
+  bool on = true;
+  for (int i = 0; i < 150; ++i) {
+    Step();
+    const bool now = !f->caret()->quads().empty();
+    if (now == on) {
+      ++runs.back();
+    } else {
+      runs.push_back(1);
+      on = now;
+    }
+  }
+  Time::setTimeScale(1);
+  ASSERT_GE(runs.size(), 5u);
+  for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_NEAR(runs[i], 30, 1) << "stretch " << i;
+  // Moving the caret starts a blink over, shown at once.
+  f->setCaretPosition(1);
+  Step();
+  EXPECT_EQ(f->caret()->quads().size(), 1u);
+  // Unfocused, it shows nothing.
+  f->DeactivateInputField();
+  Step();
+  EXPECT_TRUE(f->caret()->quads().empty());
 }
 
 }  // namespace

@@ -217,5 +217,57 @@ TEST_F(InputFieldTest, AListenerOrValidatorThatDestroysTheFieldEndsItsWork) {
   }
 }
 
+TEST_F(InputFieldTest, TheSelectionHighlightsEachLineItTouchesAndTheCaretStandsAtItsPosition) {
+  InputField* f = MakeField();
+  f->setLineType(LineType::MultiLineNewline);
+  f->setText("ab\ncd");
+  Step();
+  EXPECT_EQ(f->caret(), nullptr);
+  Tap({300, 300});  // focused, all selected
+  ASSERT_TRUE(f->isFocused());
+  const std::vector<CaretStop> stops = f->textComponent->caretStops();
+  if (stops.empty()) GTEST_SKIP() << "no system font";
+  ASSERT_EQ(stops.size(), 6u) << "one before each code point and one after the last";
+  EXPECT_EQ(stops[2].top, stops[0].top) << "the line feed's stop ends the first line";
+  EXPECT_LT(stops[3].top, stops[2].top);
+  EXPECT_FLOAT_EQ(stops[3].x, stops[0].x);
+  using Quads = std::vector<InputFieldCaret::Quad>;
+  const Quads& sel = f->caret()->quads();
+  ASSERT_EQ(sel.size(), 2u);
+  EXPECT_FLOAT_EQ(sel[0].rect.x, stops[0].x);
+  EXPECT_FLOAT_EQ(sel[0].rect.x + sel[0].rect.width, stops[2].x);
+  EXPECT_FLOAT_EQ(sel[0].rect.y, stops[0].bottom);
+  EXPECT_FLOAT_EQ(sel[1].rect.x + sel[1].rect.width, stops[5].x);
+  EXPECT_FLOAT_EQ(sel[1].rect.y, stops[3].bottom);
+  EXPECT_EQ(sel[0].color, f->selectionColor);
+  // Shift+Left from the end keeps "d" selected: one line's highlight.
+  In().Inject(InputEvent::Key(InputEvent::Kind::KeyDown, static_cast<int>(KeyCode::LeftShift)));
+  f->setCaretPosition(5);
+  Key(KeyCode::LeftArrow);
+  In().Inject(InputEvent::Key(InputEvent::Kind::KeyUp, static_cast<int>(KeyCode::LeftShift)));
+  Step();
+  ASSERT_EQ(f->selectionAnchorPosition(), 5);
+  ASSERT_EQ(f->caretPosition(), 4);
+  ASSERT_EQ(f->caret()->quads().size(), 1u);
+  EXPECT_FLOAT_EQ(f->caret()->quads()[0].rect.x, stops[4].x);
+  // No selection: the caret, at the start of the second line.
+  f->setCaretPosition(3);
+  Step();
+  ASSERT_EQ(f->caret()->quads().size(), 1u);
+  const Rect c = f->caret()->quads()[0].rect;
+  EXPECT_FLOAT_EQ(c.x, stops[3].x);
+  EXPECT_FLOAT_EQ(c.width, f->caretWidth);
+  EXPECT_FLOAT_EQ(c.height, stops[3].top - stops[3].bottom);
+  EXPECT_EQ(f->caret()->quads()[0].color, f->caretColor);
+  // The caret is drawn under the text, in its rect; it goes with the field.
+  SceneObject* caretObject = f->caret()->gameObject();
+  EXPECT_EQ(caretObject->transform()->GetSiblingIndex() + 1, f->textComponent->transform()->GetSiblingIndex());
+  EXPECT_EQ(f->caret()->rectTransform()->rect(), f->textComponent->rectTransform()->rect());
+  const ObjectRef<SceneObject> ref(caretObject);
+  DestroyImmediate(f);
+  Step();
+  EXPECT_FALSE(ref);
+}
+
 }  // namespace
 }  // namespace skiff

@@ -8,6 +8,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/backends/null/NullPlatform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -207,6 +208,74 @@ TEST_F(ScrollViewTest, EveryDragHandlerOnTheObjectGetsTheDrag) {
   Step(4);
   EXPECT_EQ(notes->notes, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
   EXPECT_GT(Y(), 0);
+}
+
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsByItsStepAndStopsAtTheEdges) {
+  // The content has a graphic of its own: the wheel still finds the view
+  // above it.
+  content->gameObject()->AddComponent<Image>();
+  struct Case {
+    const char* what;
+    MovementType type;
+    float sensitivity;
+    float start;
+    Vector2 at, steps;
+    float y;
+  } cases[] = {
+      {"down three steps", MovementType::Elastic, 20, 0, {200, 200}, {0, -3}, 60},
+      {"up one step", MovementType::Elastic, 20, 60, {200, 200}, {0, 1}, 40},
+      {"up past the top", MovementType::Elastic, 20, 40, {200, 200}, {0, 5}, 0},
+      {"down past the bottom", MovementType::Clamped, 20, 790, {200, 200}, {0, -1}, 800},
+      {"open edges", MovementType::Unrestricted, 20, 0, {200, 200}, {0, 1}, -20},
+      {"sideways on a vertical view", MovementType::Elastic, 20, 0, {200, 200}, {2, 0.5f}, 40},
+      {"a larger step", MovementType::Elastic, 50, 100, {200, 200}, {0, -1}, 150},
+      {"outside the view", MovementType::Elastic, 20, 100, {500, 500}, {0, -1}, 100},
+  };
+  for (const Case& c : cases) {
+    scroll->movementType = c.type;
+    scroll->scrollSensitivity = c.sensitivity;
+    content->setAnchoredPosition({0, c.start});
+    Step();
+    changes.clear();
+    In().Scroll(c.at, c.steps);
+    Step();
+    EXPECT_FLOAT_EQ(Y(), c.y) << c.what;
+    EXPECT_FLOAT_EQ(content->anchoredPosition().x, 0) << c.what;
+    EXPECT_EQ(changes.size(), c.y == c.start ? 0u : 1u) << c.what << ": each move reported once";
+    EXPECT_FLOAT_EQ(In().mouseScrollDelta().y, c.steps.y) << c.what;
+  }
+  // A view across only takes the wheel's turn down as a move on to the
+  // right (open edges: the content is no wider than the view).
+  scroll->horizontal = true;
+  scroll->vertical = false;
+  scroll->movementType = MovementType::Unrestricted;
+  content->setAnchoredPosition({0, 100});
+  In().Scroll({200, 200}, {0, -2});
+  Step();
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, -40);
+  EXPECT_FLOAT_EQ(Y(), 100);
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  scroll->movementType = MovementType::Elastic;
+  content->setAnchoredPosition({0, 100});
+  // The platform's wheel comes the same way.
+  auto* platform = dynamic_cast<NullPlatform*>(&Engine::Instance()->platform());
+  ASSERT_NE(platform, nullptr);
+  scroll->scrollSensitivity = 20;
+  content->setAnchoredPosition({0, 100});
+  PlatformEvent wheel{PlatformEventType::Scroll};
+  wheel.x = 150;
+  wheel.y = 250;
+  wheel.scrollY = -2;
+  platform->Inject(wheel);
+  Step();
+  EXPECT_FLOAT_EQ(Y(), 140);
+  // A turned-off view lets the wheel go by.
+  scroll->setEnabled(false);
+  content->setAnchoredPosition({0, 100});
+  In().Scroll({200, 200}, {0, -1});
+  Step();
+  EXPECT_FLOAT_EQ(Y(), 100);
 }
 
 }  // namespace
