@@ -1,8 +1,8 @@
 // The demo's inventory screen played headless: the content packed by
 // skiff-pack and served by skiff-serve on loopback, skiff opening the
 // inventory over the world screen with the key I, then a swipe on the
-// pager, a choice in the sort dropdown and a tap on a grid cell, all
-// replayed. The scripts log each; the last frame matches its reference.
+// pager, a choice in the sort dropdown, a fling of the grid and a tap on a
+// cell, all replayed. The scripts log each; the last frame matches its reference.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,7 +41,14 @@ constexpr const char* kReplay =
     "40 tap 180 400\n"  // the sort dropdown opens its list below it
     "70 tap 180 330\n"  // its second row
     "after Demo: inventory sorted\n"
-    "30 tap 300 240\n";  // the grid's eighth cell (row 2, column 4)
+    "30 down 180 150\n"  // a fling up the grid, which glides on
+    "31 move 180 170\n"
+    "32 move 180 230\n"
+    "33 move 180 300\n"
+    "34 move 180 370\n"
+    "35 move 180 450\n"
+    "36 up 180 450\n"
+    "240 tap 300 240\n";  // the cell in row 2, column 4 of the view
 
 int Shell(const std::string& cmd) {
   const int status = std::system(cmd.c_str());
@@ -94,13 +101,14 @@ TEST(DemoInventoryTest, ReplayedSwipeChoiceAndTapAreLoggedAndTheLastFrameMatches
   ASSERT_EQ(code, 0) << text;
   EXPECT_EQ(text.find("rror"), std::string::npos) << "no script or content error\n" << text;
 
-  // The eighth cell shows 10,000 - 8 + 1 once the order is reversed: the
-  // views on screen were re-bound where they are, taps carry their data.
+  // In the reversed order entry k shows 10,000 - k + 1; the fling took the
+  // grid down 17 rows, so the tapped cell holds entry 4 x 19 = 76: pooled
+  // views were re-bound as they scrolled and their taps carry the data.
   EXPECT_EQ(InventoryLines(text), (std::vector<std::string>{
                                       "Demo: inventory shown, 10000 items in 3 pockets",
                                       "Demo: inventory page 2 of 3",
                                       "Demo: inventory sorted Last first",
-                                      "Demo: item 9993 tapped",
+                                      "Demo: item 9925 tapped",
                                   }))
       << text;
 
