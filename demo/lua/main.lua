@@ -3,6 +3,7 @@ local hello = require "game.hello"
 local items = require "database.items"  -- a data script of the update
 local language = require "game.language"  -- before any bundle opens: it picks the language
 local world = require "game.world"
+local inventory = require "game.inventory"
 
 -- Builds the main screen from its template in the ui_main bundle.
 local function ShowMainView()
@@ -33,7 +34,8 @@ function main()
     Util.Log("Demo: scripts running again after ExitGame")
     -- The world screen takes the presses from here on.
     view:SetActive(false)
-    world.Show()
+    -- The key I opens the inventory in place of the world.
+    inventory.OpenOnKey(world.Show())
     return
   end
   Object.DontDestroyOnLoad(SceneObject.Create("DemoRestarted"))

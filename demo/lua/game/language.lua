@@ -58,7 +58,8 @@ function language.ShowButton(view)
   local pressed = false
   local watcher = {}
   UpdateBeat:Add(function()
-    if button == nil or not Input.GetMouseButtonDown(0) then return end
+    -- A hidden button (the world screen replaced the main one) takes no taps.
+    if button == nil or not button.activeInHierarchy or not Input.GetMouseButtonDown(0) then return end
     local p = Input.mousePosition
     if RectTransformUtility.RectangleContainsScreenPoint(button.transform, Vector2(p.x, p.y), nil) then
       pressed = true
