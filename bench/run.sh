@@ -33,7 +33,10 @@
 #      1,000 reachable pairs against a plain BFS on the same pairs
 #      (bench_path; prints both and A* / BFS, goal <= 1.0); k3 is 2,000 animated walkers on a 64 x 64 level,
 #      engine CPU per frame with the null backend (bench_walkers; prints
-#      walking and standing, reported)
+#      walking and standing, reported); k4 the same walkers over a drawn
+#      64 x 64 tile level, CPU per frame with the null backend and in an SDL
+#      software-renderer window, against love 11 drawing the same under one
+#      Xvfb display (bench_level, bench/love/level; reported)
 #   l  the UI toolkit, ratios in one run; l1: a scroll event of a virtualised
 #      list, N = 10 vs 1,000,000 entries (bench_scroll; prints both and
 #      1,000,000 / 10, goal <= 1.1); l2 a frame of 2,000 controls (buttons,
@@ -68,14 +71,14 @@ PIN="${PIN:-}"
 WORK="${WORK:-$HERE/work}"
 WHICH="${1:-all}"
 
-case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | l | l1 | l2 | l3 | all) ;; *)
-  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|l|l1|l2|l3|all]" >&2
+case "$WHICH" in a | b | c | d | e | f | g | h | i | j | k | k1 | k2 | k3 | k4 | l | l1 | l2 | l3 | all) ;; *)
+  echo "usage: bench/run.sh [a|b|c|d|e|f|g|h|i|j|k|k1|k2|k3|k4|l|l1|l2|l3|all]" >&2
   exit 2
   ;;
 esac
 # f and g time themselves; the others compare whole processes.
 TOOLS="python3 taskset"
-case "$WHICH" in f | g | i | j | k | k1 | k2 | k3 | l | l1 | l2 | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
+case "$WHICH" in f | g | i | j | k1 | k2 | k3 | l | l1 | l2 | l3) ;; h) TOOLS="$TOOLS hyperfine love Xvfb" ;; k | k4) TOOLS="$TOOLS love Xvfb" ;; *) TOOLS="$TOOLS hyperfine md5sum bsdtar curl" ;; esac
 for tool in $TOOLS; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/bootstrap --bench)" >&2; exit 1; }
 done
@@ -85,7 +88,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   BUILD="$ROOT/build/bench"
 fi
 # The world scene's programs (k runs every k entry).
-K_TARGETS="bench_path bench_scrape bench_walkers"
+K_TARGETS="bench_path bench_scrape bench_walkers bench_level"
 # The UI toolkit's (l runs every l entry).
 L_TARGETS="bench_scroll bench_widgets bench_label"
 if [ "$WHICH" = g ]; then
@@ -94,7 +97,7 @@ elif [ "$WHICH" = i ]; then
   cmake --build "$BUILD" --target bench_audio >/dev/null
 elif [ "$WHICH" = j ]; then
   cmake --build "$BUILD" --target bench_socket >/dev/null
-elif [ "$WHICH" = k ] || [ "$WHICH" = k1 ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ]; then
+elif [ "$WHICH" = k ] || [ "$WHICH" = k1 ] || [ "$WHICH" = k2 ] || [ "$WHICH" = k3 ] || [ "$WHICH" = k4 ]; then
   cmake --build "$BUILD" --target $K_TARGETS >/dev/null
 elif [ "$WHICH" = l ] || [ "$WHICH" = l1 ] || [ "$WHICH" = l2 ] || [ "$WHICH" = l3 ]; then
   cmake --build "$BUILD" --target $L_TARGETS >/dev/null
@@ -484,7 +487,39 @@ print(f"k3 2,000 animated walkers on a 64 x 64 level{label}: engine CPU per fram
 EOF
 }
 
-bench_k() { bench_k1; bench_k2; bench_k3; }
+# k4: the walkers over a drawn tile level, skiff (null backend, SDL software
+# window) and love under one Xvfb display; CPU per frame, medians of RUNS.
+bench_k4() {
+  local dir="$WORK/k4" frames=${FRAMES:-120}
+  mkdir -p "$dir"
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1400x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+  K4_XVFB=$!
+  trap 'kill $K4_XVFB 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+  local display=":$(cat "$dir/display")"
+  cpu_median() {
+    local i
+    for i in $(seq "$RUNS"); do DISPLAY="$display" "$@" 2>/dev/null | sed -n 's/^cpu_ms_per_frame //p'; done |
+      sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  }
+  local null soft love
+  null=$(cpu_median ${PINNED}"$BUILD/bench/bench_level" null "$frames")
+  soft=$(cpu_median ${PINNED}"$BUILD/bench/bench_level" software "$frames")
+  love=$(cpu_median ${PINNED}love "$HERE/love/level" "$frames")
+  kill "$K4_XVFB" 2>/dev/null || true
+  [ -n "$null" ] && [ -n "$soft" ] && [ -n "$love" ] || { echo "run.sh: a side of k4 printed no time" >&2; exit 1; }
+  python3 - "$null" "$soft" "$love" "$LABEL" <<'EOF'
+import sys
+null, soft, love = map(float, sys.argv[1:4])
+print(f"k4 64 x 64 tile level and 2,000 animated walkers, CPU per frame{sys.argv[4]}: skiff null backend "
+      f"{null:.2f} ms, skiff SDL software window {soft:.2f} ms, love {love:.2f} ms (medians)")
+print(f"k4   engine/love = {null / love:.3f}, software window/love = {soft / love:.3f} (reported)")
+EOF
+}
+
+bench_k() { bench_k1; bench_k2; bench_k3; bench_k4; }
 
 bench_k2() {
   SDL_VIDEODRIVER=dummy ${PINNED}"$BUILD/bench/bench_scrape" 20000
@@ -543,6 +578,7 @@ case "$WHICH" in
   k1) bench_k1 ;;
   k2) bench_k2 ;;
   k3) bench_k3 ;;
+  k4) bench_k4 ;;
   l) bench_l ;;
   l1) bench_l1 ;;
   l2) bench_l2 ;;

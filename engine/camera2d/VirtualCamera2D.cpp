@@ -28,8 +28,15 @@ Vector2 VirtualCamera2D::ViewCentre() const {
     if (Finite(p)) at = {p.x, p.y, at.z};
   }
   Vector2 centre = at.xy();
-  const Confiner2D* confiner = GetComponent<Confiner2D>();
-  if (confiner && confiner->isActiveAndEnabled()) {
+  // The first enabled confiner: a disabled or destroyed one ahead of it
+  // must not leave the view unbounded.
+  const Confiner2D* confiner = nullptr;
+  for (const Confiner2D* c : gameObject()->GetComponents<Confiner2D>())
+    if (c->isActiveAndEnabled()) {
+      confiner = c;
+      break;
+    }
+  if (confiner) {
     const Camera* cam = Camera::main();
     const float size = std::isfinite(orthographicSize) && orthographicSize > 0 ? orthographicSize
                                                                                : (cam ? cam->orthographicSize : 0.0f);

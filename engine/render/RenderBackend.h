@@ -45,6 +45,9 @@ struct DrawItem {
   // left alone.
   bool clipped = false;
   Rect clipRect;
+  // World quads put on whole device pixels: quads meeting on an edge then
+  // leave no unlit pixels between them (tile maps).
+  bool snapToPixels = false;
 
   void AddQuad(const Vector2 corners[4], const Rect& uvRect, Color c) {
     const Vector2 uvs[4] = {{uvRect.x, uvRect.y},

@@ -100,8 +100,12 @@ bool TilemapRenderer::BuildDrawPart(DrawItem& out, int part) const {
       const Tile& tile = *kinds[static_cast<size_t>(k - 1)];
       const Sprite* s = tile.sprite.get();
       if (!s) continue;
-      const Vector3 p = origin + ax * static_cast<float>(x) + ay * static_cast<float>(y);
-      const Vector2 corners[4] = {p.xy(), (p + ay).xy(), (p + ax + ay).xy(), (p + ax).xy()};
+      // Each corner from its own cell numbers, so neighbours share them
+      // exactly and snap to the same pixels.
+      auto corner = [&](int cx, int cy) {
+        return (origin + ax * static_cast<float>(cx) + ay * static_cast<float>(cy)).xy();
+      };
+      const Vector2 corners[4] = {corner(x, y), corner(x, y + 1), corner(x + 1, y + 1), corner(x + 1, y)};
       for (const Vector2& c : corners) {
         minX = std::min(minX, c.x), minY = std::min(minY, c.y);
         maxX = std::max(maxX, c.x), maxY = std::max(maxY, c.y);
@@ -111,6 +115,7 @@ bool TilemapRenderer::BuildDrawPart(DrawItem& out, int part) const {
     }
   if (out.quads.empty()) return false;
   out.space = DrawSpace::World;
+  out.snapToPixels = true;
   out.rect = {minX, minY, maxX - minX, maxY - minY};
   out.color = color;
   out.alpha = color.a;

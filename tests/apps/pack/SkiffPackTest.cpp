@@ -213,9 +213,11 @@ TEST_F(SkiffPackTest, OutputLoadsThroughTheAssetManager) {
 }
 
 // A copy of the fixture with the Tiled fixture maps and the demo's level
-// under assets/levels, packed by "levels|1".
+// under assets/levels, packed by "levels|1". The zstd map, which no level
+// can be made of, is left out.
 fs::path WithLevels(const fs::path& content) {
   fs::copy(SKIFF_TILED_FIXTURE, content / "assets/levels", fs::copy_options::recursive);
+  fs::remove(content / "assets/levels/town_zstd.tmj");
   fs::copy(fs::path(SKIFF_DEMO_CONTENT) / "assets/levels", content / "assets/levels/demo", fs::copy_options::recursive);
   files::WriteAtomic(content / "rules.txt", files::ReadAll(content / "rules.txt").value() + "levels|1\n");
   return content;
@@ -312,14 +314,17 @@ TEST_F(SkiffPackTest, RefusedMapsNameTheFileAndTheReason) {
   } cases[] = {
       {replaced("\"orthogonal\"", "\"staggered\""),
        "assets/levels/town.tmj: has the orientation \"staggered\": only orthogonal maps make levels"},
-      {replaced("\"infinite\": false", "\"infinite\": true"), "assets/levels/town.tmj: is an infinite map"},
-      {replaced("\"source\": \"tiles.tsj\"", "\"source\": \"../../../outside.tsj\""),
+      {replaced("\"infinite\":false", "\"infinite\":true"), "assets/levels/town.tmj: is an infinite map"},
+      {replaced("\"source\":\"tiles.tsj\"", "\"source\":\"../../../outside.tsj\""),
        "assets/levels/town.tmj: tileset ../../../outside.tsj lies outside the content"},
       // A link inside the content that points out of it.
-      {replaced("\"source\": \"tiles.tsj\"", "\"source\": \"link.tsj\""),
+      {replaced("\"source\":\"tiles.tsj\"", "\"source\":\"link.tsj\""),
        "assets/levels/town.tmj: tileset levels/link.tsj lies outside the content"},
-      {replaced("\"source\": \"tiles.tsx\"", "\"source\": \"../text/hello.txt\""),
+      {replaced("\"source\":\"tiles.tsx\"", "\"source\":\"../text/hello.txt\""),
        "assets/levels/town.tmj: tileset text/hello.txt does not parse as JSON"},
+      // Saved by Tiled in zstd.
+      {files::ReadAll(fs::path(SKIFF_TILED_FIXTURE) / "town_zstd.tmj").value(),
+       "assets/levels/town.tmj: layer ground is compressed with zstd, which skiff-pack does not read"},
   };
   for (const Case& c : cases) {
     const fs::path content = WithLevels(CopyFixture());

@@ -1,5 +1,5 @@
-// The Tiled map reader and the level it makes, on fixture maps in the
-// format Tiled 1.8 saves (tests/fixtures/tiled).
+// The Tiled map reader and the level it makes, on fixture maps saved by
+// Tiled 1.8 itself (tests/fixtures/tiled, renewed by tools/tiled-fixtures).
 #include <zlib.h>
 
 #include <filesystem>
@@ -59,41 +59,51 @@ std::string Zlib(const std::string& bytes) {
 const std::vector<uint32_t> GROUND = {1, 1, 1, 1, 1, 2, 1, 3, 3, 1, 1, 2, 1, 3, 3, 1, 1, 2, 4, 4, 4, 4, 4, 8};
 
 TEST(TiledMapTest, ReadsArrayBase64ZlibGzipAndBothTilesetFormats) {
-  TiledMap town, plain;
+  // Tiled saves one layer format per map: the town in array data, zlib and
+  // gzip reads alike; plain holds base64 without compression.
+  TiledMap plain;
   std::string why;
-  ASSERT_TRUE(Parse(FixtureJson("town.tmj"), town, &why)) << why;
   ASSERT_TRUE(Parse(FixtureJson("plain.tmj"), plain, &why)) << why;
-  EXPECT_EQ(town.width, 6);
-  EXPECT_EQ(town.height, 4);
-  EXPECT_EQ(town.tileWidth, 16);
-  ASSERT_EQ(town.tilesets.size(), 2u);
-  // The .tsx (pugixml), the .tsj and the map's own tileset read alike.
-  for (const TiledTileset* t : {&town.tilesets[0], &town.tilesets[1], &plain.tilesets[0]}) {
-    EXPECT_EQ(t->image, "levels/tiles.png");
-    EXPECT_EQ(t->tileWidth, 16);
-    EXPECT_EQ(t->columns, 4);
-    EXPECT_EQ(t->tileCount, 8);
-    EXPECT_EQ(t->imageHeight, 32);
-  }
-  EXPECT_EQ(town.tilesets[0].file, "levels/tiles.tsx");
-  EXPECT_EQ(town.tilesets[1].firstGid, 9u);
+  EXPECT_EQ(plain.tileLayers[0].gids, GROUND);
   EXPECT_EQ(plain.tilesets[0].file, "levels/town.tmj");
+  for (const char* file : {"town.tmj", "town_zlib.tmj", "town_gzip.tmj"}) {
+    SCOPED_TRACE(file);
+    TiledMap town;
+    ASSERT_TRUE(Parse(FixtureJson(file), town, &why)) << why;
+    EXPECT_EQ(town.width, 6);
+    EXPECT_EQ(town.height, 4);
+    EXPECT_EQ(town.tileWidth, 16);
+    ASSERT_EQ(town.tilesets.size(), 2u);
+    // The .tsx (pugixml), the .tsj and the map's own tileset read alike.
+    for (const TiledTileset* t : {&town.tilesets[0], &town.tilesets[1], &plain.tilesets[0]}) {
+      EXPECT_EQ(t->image, "levels/tiles.png");
+      EXPECT_EQ(t->tileWidth, 16);
+      EXPECT_EQ(t->columns, 4);
+      EXPECT_EQ(t->tileCount, 8);
+      EXPECT_EQ(t->imageHeight, 32);
+    }
+    EXPECT_EQ(town.tilesets[0].file, "levels/tiles.tsx");
+    EXPECT_EQ(town.tilesets[1].firstGid, 9u);
 
-  ASSERT_EQ(town.tileLayers.size(), 3u);
-  EXPECT_EQ(town.tileLayers[0].gids, GROUND);   // array
-  EXPECT_EQ(plain.tileLayers[0].gids, GROUND);  // base64, uncompressed
-  EXPECT_EQ(town.tileLayers[1].gids[5], 9u);    // zlib
-  EXPECT_EQ(town.tileLayers[1].gids[7], 11u);
-  EXPECT_EQ(town.tileLayers[2].gids[0], 5u);  // gzip, flipped: bits cleared
-  EXPECT_EQ(town.tileLayers[2].gids[23], 14u);
-  ASSERT_EQ(town.objectLayers.size(), 1u);
-  ASSERT_EQ(town.objectLayers[0].rects.size(), 2u);
-  EXPECT_EQ(town.objectLayers[0].rects[0].name, "door_12");
-  EXPECT_EQ(town.objectLayers[0].rects[1].height, 32);
-  int local = -1;
-  ASSERT_EQ(TiledTilesetOf(town, 14, &local), &town.tilesets[1]);
-  EXPECT_EQ(local, 5);
-  EXPECT_EQ(TiledTilesetOf(town, 17, &local), nullptr);
+    ASSERT_EQ(town.tileLayers.size(), 3u);
+    EXPECT_EQ(town.tileLayers[0].gids, GROUND);
+    EXPECT_EQ(town.tileLayers[1].gids[5], 9u);
+    EXPECT_EQ(town.tileLayers[1].gids[7], 11u);
+    EXPECT_EQ(town.tileLayers[2].gids[0], 5u);  // flipped: bits cleared
+    EXPECT_EQ(town.tileLayers[2].gids[23], 14u);
+    ASSERT_EQ(town.objectLayers.size(), 1u);
+    ASSERT_EQ(town.objectLayers[0].rects.size(), 2u);
+    EXPECT_EQ(town.objectLayers[0].rects[0].name, "door_12");
+    EXPECT_EQ(town.objectLayers[0].rects[1].height, 32);
+    int local = -1;
+    ASSERT_EQ(TiledTilesetOf(town, 14, &local), &town.tilesets[1]);
+    EXPECT_EQ(local, 5);
+    EXPECT_EQ(TiledTilesetOf(town, 17, &local), nullptr);
+  }
+  // Tiled writes zstd too; the reader names it instead of failing to inflate.
+  TiledMap zstd;
+  EXPECT_FALSE(Parse(FixtureJson("town_zstd.tmj"), zstd, &why));
+  EXPECT_NE(why.find("layer ground is compressed with zstd"), std::string::npos) << why;
 }
 
 TEST(TiledMapTest, ACollectionOfImagesGivesEachTileItsWholeImage) {

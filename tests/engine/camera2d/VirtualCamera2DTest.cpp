@@ -102,6 +102,33 @@ TEST_F(VirtualCamera2DTest, TheConfinerKeepsTheViewInsideTheBounds) {
   EXPECT_EQ(MainAt(), (Vector3{-3, -3, -10}));
 }
 
+TEST_F(VirtualCamera2DTest, TheFirstEnabledConfinerBoundsTheView) {
+  // Three confiners: 0..20 x 0..10, then two over 100..120 x 0..10.
+  Confiner2D* first = Confine();
+  std::vector<Confiner2D*> later;
+  for (int i = 0; i < 2; ++i) {
+    later.push_back(Confine());
+    later.back()->boundingShape2D.get()->offset = {110, 5};
+  }
+  mVirtual->SetFollow(mTarget);
+  mVirtual->orthographicSize = 2;
+  mTarget->setPosition({-3, -3, 0});
+  Step();
+  EXPECT_NEAR(MainAt().x, 1.125f, 1e-4f);  // the first
+  first->setEnabled(false);
+  Step();
+  EXPECT_NEAR(MainAt().x, 101.125f, 1e-4f);
+  first->setEnabled(true);
+  Destroy(first);  // marked now, removed at the frame's end
+  Step();
+  EXPECT_NEAR(MainAt().x, 101.125f, 1e-4f);
+  Step();
+  EXPECT_NEAR(MainAt().x, 101.125f, 1e-4f);
+  for (Confiner2D* c : later) c->setEnabled(false);
+  Step();
+  EXPECT_EQ(MainAt(), (Vector3{-3, -3, -10}));  // none enabled: unbounded
+}
+
 TEST_F(VirtualCamera2DTest, WithoutAMainCameraNothingBreaks) {
   Confine();
   mVirtual->SetFollow(mTarget);

@@ -1,4 +1,6 @@
 // Tile maps through the SDL backend's software renderer.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,40 @@ TEST_F(TilemapScreenshotTest, TilesFillTheirCellsUnderTheCharacters) {
   EXPECT_EQ(img.At(19, 40), BLACK);  // left of the map
   EXPECT_EQ(img.At(25, 46), BLACK);  // below it
   EXPECT_TRUE(test::MatchesReference(img, "tilemap_cells"));
+}
+
+TEST_F(TilemapScreenshotTest, NeighbouringTilesLeaveNoSeamAtAnyScale) {
+  // One white tile over 8 x 6 cells, seen at sizes and offsets that put
+  // the cell edges between pixels: no background may show inside the map.
+  sprites.push_back(std::make_unique<Sprite>(sheet.get(), Rect{2, 0, 2, 1}));
+  Tile white;
+  white.sprite = sprites[0].get();
+  SceneObject* o = SceneObject::Create("ground");
+  Tilemap* map = o->AddComponent<Tilemap>();
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) map->SetTile(x, y, &white);
+  o->AddComponent<TilemapRenderer>();
+  Camera* cam = Camera::main();
+  struct Case {
+    float size;
+    Vector2 at;
+  } cases[] = {{3.2f, {4, 3}}, {3.0f, {4.37f, 3.21f}}, {2.9f, {3.93f, 2.77f}}, {3.7f, {4.05f, 3.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.at);
+    cam->orthographicSize = c.size;
+    cam->transform()->setPosition({c.at.x, c.at.y, -10});
+    const FrameImage& img = Shot();
+    // The map's pixels, one pixel in from its edges.
+    const float perUnit = 30 / c.size;
+    const int x0 = static_cast<int>(std::ceil(40 + (0 - c.at.x) * perUnit)) + 1;
+    const int x1 = static_cast<int>(std::floor(40 + (8 - c.at.x) * perUnit)) - 1;
+    const int y0 = static_cast<int>(std::ceil(30 - (6 - c.at.y) * perUnit)) + 1;
+    const int y1 = static_cast<int>(std::floor(30 - (0 - c.at.y) * perUnit)) - 1;
+    int seams = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, 60); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, 80); ++x) seams += img.At(x, y) != WHITE;
+    EXPECT_EQ(seams, 0);
+  }
 }
 
 }  // namespace

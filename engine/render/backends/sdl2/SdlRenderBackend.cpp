@@ -252,9 +252,10 @@ void SdlRenderBackend::Draw(const DrawItem& item) {
           p = mWorldOrigin + mWorldX * p.x + mWorldY * p.y;
       }
       float x = p.x * mScaleX, y = (height - p.y) * mScaleY;
-      if (item.space == DrawSpace::Screen) {
+      if (item.space == DrawSpace::Screen || item.snapToPixels) {
         // UI edges on whole pixels: crisp, and the same on every renderer,
-        // whose rules for pixels cut by an edge differ.
+        // whose rules for pixels cut by an edge differ. Tiles likewise: two
+        // triangles sharing a fractional edge may both leave its pixels out.
         x = std::round(x);
         y = std::round(y);
       }
