@@ -7,25 +7,21 @@
 //   software  an SDL window (needs a display) and SDL's software renderer,
 //             vsync off: the cost of putting the frame on screen too
 // bench/run.sh h compares both with the same scene in bench/love/sprites.
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/DrawBench.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/backends/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/backends/sdl2/SdlRenderBackend.h"
 #include "engine/resources/EngineTypes.h"
 
 namespace {
@@ -48,40 +44,16 @@ class Mover : public Behaviour {
   }
 };
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
-  if ((mode != "null" && mode != "software") || frames <= 0) {
-    std::fprintf(stderr, "usage: bench_draw null|software [FRAMES]\n");
-    return 2;
-  }
+  std::string mode;
+  int frames = 0;
+  if (!bench::ReadArgs(argc, argv, "bench_draw", mode, frames)) return 2;
   RegisterEngineTypes();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "skiff-bench-draw";
-  std::filesystem::create_directories(dir);
-  EngineOptions options;
-  options.persistentDataPath = options.streamingAssetsPath = options.dataPath = dir.string();
-  options.screenWidth = WIDTH;
-  options.screenHeight = HEIGHT;
-  if (mode == "software") options.platform = SdlPlatform::Create;
-  Engine engine(options);
-  if (mode == "software") {
-    auto* sdl = dynamic_cast<SdlPlatform*>(&engine.platform());
-    auto backend = sdl ? SdlRenderBackend::ForWindow(sdl->window(), true, false) : nullptr;
-    if (!backend) {
-      std::fprintf(stderr, "bench_draw: no window to draw in (is there a display?)\n");
-      return 1;
-    }
-    engine.System<RenderSystem>().SetBackend(std::move(backend));
-  }
-  engine.Start();
+  std::unique_ptr<Engine> running = bench::StartEngine(mode, "bench_draw", WIDTH, HEIGHT);
+  if (!running) return 1;
+  Engine& engine = *running;
 
   SceneObject* cam = SceneObject::Create("Camera");
   cam->setTag("MainCamera");
@@ -112,10 +84,7 @@ int main(int argc, char** argv) {
     o->AddComponent<Mover>()->velocity = {next() * 200 - 100, next() * 200 - 100};
   }
 
-  for (int i = 0; i < 30; ++i) engine.Step(1.0f / 60);
-  const double start = CpuSeconds();
-  for (int i = 0; i < frames; ++i) engine.Step(1.0f / 60);
-  const double perFrame = (CpuSeconds() - start) / frames;
+  const double perFrame = bench::CpuPerFrame(engine, frames);
   if (NullRenderBackend* null = engine.System<RenderSystem>().nullBackend())
     if (null->drawList().size() != SPRITES + 0u) {
       std::fprintf(stderr, "bench_draw: %zu sprites drawn, not %d\n", null->drawList().size(), SPRITES);

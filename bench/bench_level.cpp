@@ -8,22 +8,18 @@
 //   software  an SDL window (needs a display) and SDL's software renderer,
 //             vsync off
 // bench/run.sh k4 compares both with the same level in bench/love/level.
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/DrawBench.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/backends/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/backends/sdl2/SdlRenderBackend.h"
 #include "engine/tilemap/Tilemap.h"
 #include "engine/tilemap/TilemapRenderer.h"
 #include "shell/app/ShellTypes.h"
@@ -36,12 +32,6 @@ using namespace skiff::shell;
 constexpr int WALKERS = 2'000;
 constexpr int LEVEL = 64;  // tiles a side, one unit a tile
 constexpr int WIDTH = 800, HEIGHT = 600;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Opaque pixels of a few colours, so that the software renderer blends
 // real texels.
@@ -60,31 +50,13 @@ void Fill(Texture& t, uint8_t r, uint8_t g, uint8_t b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
-  if ((mode != "null" && mode != "software") || frames <= 0) {
-    std::fprintf(stderr, "usage: bench_level null|software [FRAMES]\n");
-    return 2;
-  }
+  std::string mode;
+  int frames = 0;
+  if (!bench::ReadArgs(argc, argv, "bench_level", mode, frames)) return 2;
   RegisterShellTypes();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "skiff-bench-level";
-  std::filesystem::create_directories(dir);
-  EngineOptions options;
-  options.persistentDataPath = options.streamingAssetsPath = options.dataPath = dir.string();
-  options.screenWidth = WIDTH;
-  options.screenHeight = HEIGHT;
-  if (mode == "software") options.platform = SdlPlatform::Create;
-  Engine engine(options);
-  if (mode == "software") {
-    auto* sdl = dynamic_cast<SdlPlatform*>(&engine.platform());
-    auto backend = sdl ? SdlRenderBackend::ForWindow(sdl->window(), true, false) : nullptr;
-    if (!backend) {
-      std::fprintf(stderr, "bench_level: no window to draw in (is there a display?)\n");
-      return 1;
-    }
-    engine.System<RenderSystem>().SetBackend(std::move(backend));
-  }
-  engine.Start();
+  std::unique_ptr<Engine> running = bench::StartEngine(mode, "bench_level", WIDTH, HEIGHT);
+  if (!running) return 1;
+  Engine& engine = *running;
 
   SceneObject* cam = SceneObject::Create("Camera");
   cam->setTag("MainCamera");
@@ -142,10 +114,7 @@ int main(int argc, char** argv) {
     w->MoveTo({next() * LEVEL, next() * LEVEL, 0}, speed);
   }
 
-  for (int i = 0; i < 30; ++i) engine.Step(1.0f / 60);
-  const double start = CpuSeconds();
-  for (int i = 0; i < frames; ++i) engine.Step(1.0f / 60);
-  const double perFrame = (CpuSeconds() - start) / frames;
+  const double perFrame = bench::CpuPerFrame(engine, frames);
   if (NullRenderBackend* null = engine.System<RenderSystem>().nullBackend()) {
     size_t quads = 0;
     for (const DrawItem& d : null->drawList()) quads += d.quads.empty() ? 1 : d.quads.size() / 4;
