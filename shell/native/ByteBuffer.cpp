@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <type_traits>
 
 #include "shell/native/Converter.h"
 
@@ -74,30 +75,20 @@ void ByteBuffer::Take(void* out, size_t n) {
   mPos += n;
 }
 
-void ByteBuffer::WriteByte(int v) {
-  auto b = static_cast<uint8_t>(v);
-  Put(&b, 1);
+template <class T>
+T ByteBuffer::Wire(T x) {
+  if constexpr (std::is_floating_point_v<T>)
+    return Converter::ToBig(x);
+  else
+    return Converter::ToLittle(x);
 }
-void ByteBuffer::WriteShort(int v) {
-  uint16_t x = Converter::ToLittle(static_cast<uint16_t>(v));
-  Put(&x, 2);
-}
-void ByteBuffer::WriteInt(int32_t v) {
-  int32_t x = Converter::ToLittle(v);
-  Put(&x, 4);
-}
-void ByteBuffer::WriteLong(int64_t v) {
-  int64_t x = Converter::ToLittle(v);
-  Put(&x, 8);
-}
-void ByteBuffer::WriteFloat(float v) {
-  float x = Converter::ToBig(v);
-  Put(&x, 4);
-}
-void ByteBuffer::WriteDouble(double v) {
-  double x = Converter::ToBig(v);
-  Put(&x, 8);
-}
+
+void ByteBuffer::WriteByte(int v) { PutValue(static_cast<uint8_t>(v)); }
+void ByteBuffer::WriteShort(int v) { PutValue(static_cast<uint16_t>(v)); }
+void ByteBuffer::WriteInt(int32_t v) { PutValue(v); }
+void ByteBuffer::WriteLong(int64_t v) { PutValue(v); }
+void ByteBuffer::WriteFloat(float v) { PutValue(v); }
+void ByteBuffer::WriteDouble(double v) { PutValue(v); }
 void ByteBuffer::WriteString(std::string_view v) {
   // The count keeps the low 16 bits; longer text is cut to what the count
   // says, so a reader never loses its place in the body.
@@ -107,36 +98,12 @@ void ByteBuffer::WriteString(std::string_view v) {
 }
 void ByteBuffer::WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
 
-int ByteBuffer::ReadByte() {
-  uint8_t b;
-  Take(&b, 1);
-  return b;
-}
-int ByteBuffer::ReadShort() {
-  uint16_t x;
-  Take(&x, 2);
-  return Converter::ToLittle(x);
-}
-int32_t ByteBuffer::ReadInt() {
-  int32_t x;
-  Take(&x, 4);
-  return Converter::ToLittle(x);
-}
-int64_t ByteBuffer::ReadLong() {
-  int64_t x;
-  Take(&x, 8);
-  return Converter::ToLittle(x);
-}
-float ByteBuffer::ReadFloat() {
-  float x;
-  Take(&x, 4);
-  return Converter::ToBig(x);
-}
-double ByteBuffer::ReadDouble() {
-  double x;
-  Take(&x, 8);
-  return Converter::ToBig(x);
-}
+int ByteBuffer::ReadByte() { return TakeValue<uint8_t>(); }
+int ByteBuffer::ReadShort() { return TakeValue<uint16_t>(); }
+int32_t ByteBuffer::ReadInt() { return TakeValue<int32_t>(); }
+int64_t ByteBuffer::ReadLong() { return TakeValue<int64_t>(); }
+float ByteBuffer::ReadFloat() { return TakeValue<float>(); }
+double ByteBuffer::ReadDouble() { return TakeValue<double>(); }
 std::string ByteBuffer::ReadString() {
   const size_t start = mPos;
   const auto n = static_cast<size_t>(ReadShort());

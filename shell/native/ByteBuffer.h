@@ -68,6 +68,20 @@ class ByteBuffer : public Object {
   void NeedWrite() const;
   void Take(void* out, size_t n);
   void Put(const void* in, size_t n);
+  // A value in wire order: integers little-endian, floats big-endian.
+  template <class T>
+  static T Wire(T x);
+  template <class T>
+  void PutValue(T v) {
+    const T x = Wire(v);
+    Put(&x, sizeof x);
+  }
+  template <class T>
+  T TakeValue() {
+    T x;
+    Take(&x, sizeof x);
+    return Wire(x);
+  }
   std::string mStream;
   size_t mPos = 0;
   bool mReading = false;
